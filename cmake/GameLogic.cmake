@@ -1,0 +1,23 @@
+# The game logic layer: every subsystem folder, one library. Sources are picked up
+# per folder so that a new class needs no edit here.
+set(ROBO_LOGIC_DIRS progress frontend levelplay ads scene waves)
+set(ROBO_LOGIC_SOURCES "")
+foreach(dir IN LISTS ROBO_LOGIC_DIRS)
+  file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  list(APPEND ROBO_LOGIC_SOURCES ${dir_sources})
+endforeach()
+
+if(ROBO_LOGIC_SOURCES)
+  add_library(robo_logic STATIC ${ROBO_LOGIC_SOURCES})
+  target_include_directories(robo_logic PUBLIC ${CMAKE_SOURCE_DIR})
+else()
+  add_library(robo_logic INTERFACE)
+  target_include_directories(robo_logic INTERFACE ${CMAKE_SOURCE_DIR})
+endif()
+add_library(robo::logic ALIAS robo_logic)
+if(ROBO_LOGIC_SOURCES)
+  target_link_libraries(robo_logic PUBLIC robo::platform)
+  robo_warnings(robo_logic)
+else()
+  target_link_libraries(robo_logic INTERFACE robo::platform)
+endif()

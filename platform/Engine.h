@@ -1,0 +1,17 @@
+#pragma once
+// Everything game code needs from the engine layer.
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Handlers.h"
+#include "platform/Lifecycle.h"
+#include "platform/Log.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/Preferences.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/Sequence.h"
+#include "platform/StaticReset.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+#include "platform/World.h"

@@ -1,0 +1,124 @@
+#pragma once
+// Object identity and the engine's null test.
+//
+// Every scene object and component registers in a process-wide slot table and
+// receives an id made of a slot and a generation. Destroying the object bumps the
+// slot's generation before any memory is released, so a Ref<T> taken earlier
+// tests as absent from then on and never dereferences freed memory. Slots are
+// reused; generations are never reused within a process, so a Ref from an earlier
+// world also tests as absent.
+
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+namespace platform {
+
+struct ObjectId {
+  std::uint32_t slot = 0;
+  std::uint32_t generation = 0;
+  constexpr bool operator==(const ObjectId&) const = default;
+  constexpr bool IsNull() const { return slot == 0; }
+};
+
+class Object;
+
+class ObjectRegistry {
+ public:
+  static ObjectId Register(Object* object);
+  // After this call Lookup(id) is null and IsAlive(id) is false.
+  static void Unregister(ObjectId id);
+  static bool IsAlive(ObjectId id);
+  static Object* Lookup(ObjectId id);
+  static std::size_t LiveCount();
+};
+
+// Base of scene objects and components. Not copyable as identity: a copy (used by
+// instantiation) gets its own id when it is registered.
+class Object {
+ public:
+  Object() = default;
+  Object(const Object&) {}
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() { ObjectRegistry::Unregister(id_); }
+
+  ObjectId id() const { return id_; }
+  bool IsAlive() const { return ObjectRegistry::IsAlive(id_); }
+
+ protected:
+  void RegisterIdentity() { id_ = ObjectRegistry::Register(this); }
+  void UnregisterIdentity() {
+    ObjectRegistry::Unregister(id_);
+  }
+
+ private:
+  ObjectId id_{};
+};
+
+[[noreturn]] void FatalDeadReference(std::string_view typeName);
+
+// A reference to an engine object that tests as absent once the object is
+// destroyed. Equality is identity. Dereferencing an absent Ref is a programming
+// error and aborts with the type's name; game code tests before use.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  // T may be an interface that engine objects implement; it is then cross-cast.
+  Ref(T* p) : id_(IdOf(p)), ptr_(p) {}
+  Ref(T& p) : Ref(&p) {}
+  template <class U>
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
+  Ref(const Ref<U>& other) : Ref(other.get()) {
+    if (!other.get()) { id_ = other.rawId(); ptr_ = nullptr; }
+  }
+
+  T* get() const { return ptr_ && ObjectRegistry::IsAlive(id_) ? ptr_ : nullptr; }
+  explicit operator bool() const { return get() != nullptr; }
+  T* operator->() const {
+    T* p = get();
+    if (!p) FatalDeadReference(typeid_name());
+    return p;
+  }
+  T& operator*() const { return *operator->(); }
+
+  // Identity comparison: two Refs are equal when they name the same object,
+  // or when both are absent.
+  bool operator==(const Ref& o) const {
+    bool a = static_cast<bool>(*this), b = static_cast<bool>(o);
+    if (!a || !b) return a == b;
+    return id_ == o.id_;
+  }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+  bool operator==(const T* p) const { return get() == p; }
+
+  ObjectId rawId() const { return id_; }
+
+  template <class U>
+  Ref<U> As() const {
+    return Ref<U>(dynamic_cast<U*>(get()));
+  }
+
+ private:
+  static std::string_view typeid_name();
+  static ObjectId IdOf(T* p) {
+    if (!p) return {};
+    if constexpr (std::is_base_of_v<Object, T>) {
+      return static_cast<const Object*>(p)->id();
+    } else {
+      const Object* o = dynamic_cast<const Object*>(p);
+      return o ? o->id() : ObjectId{};
+    }
+  }
+  ObjectId id_{};
+  T* ptr_ = nullptr;
+};
+
+}  // namespace platform
+
+#include <typeinfo>
+template <class T>
+std::string_view platform::Ref<T>::typeid_name() {
+  return typeid(T).name();
+}
