@@ -170,6 +170,18 @@ TEST_F(LifecycleTest, TemplatesNeverRunAndInstancesAreConfiguredCopies) {
   EXPECT_NE(r, tpl.GetComponent<Recorder>());
 }
 
+TEST_F(LifecycleTest, DeactivationInsideASetupDisablesWhenTheSetupCloses) {
+  auto& o = world().CreateGameObject("o");
+  Add(o, "r");
+  calls.clear();
+  {
+    World::Setup setup(world());
+    o.SetActive(false);
+    EXPECT_TRUE(calls.empty());
+  }
+  EXPECT_EQ(calls, (Calls{"r.OnDisable"}));
+}
+
 TEST_F(LifecycleTest, CallbackThatDeactivatesItsOwnObjectStopsTheWalk) {
   struct SelfOff : Behaviour<SelfOff> {
     void OnEnable() override { gameObject().SetActive(false); }
