@@ -230,6 +230,7 @@ TEST_F(GameEventsTest, RaisingAllocatesNothing) {
   BoolEventListener& quitter = world().CreateGameObject("quitter").AddComponent<BoolEventListener>(
       [&](BoolEventListener& l) { l.gameEvent = event.get(); });
   quitter.response.AddListener([&quitter](bool) { quitter.SetEnabled(false); });
+  ints->Raise(0);  // first use of the handler table builds it
   std::uint64_t before = g_allocations.load();
   for (int i = 0; i < 100; ++i) ints->Raise(1);
   event->Raise(true);
