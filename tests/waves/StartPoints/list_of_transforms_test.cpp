@@ -7,11 +7,13 @@
 
 #include "platform/DebugDraw.h"
 #include "support/WorldFixture.h"
+#include "waves/StartPointPickers/InOrderStartPoint.h"
 #include "waves/StartPointPickers/ReverseOrderStartPoint.h"
 #include "waves/StartPoints/ListOfTransforms.h"
 
 using namespace platform;
 using Skirmora::StartPoints::ListOfTransforms;
+using Skirmora::StartPoints::StartPointPickers::InOrderStartPoint;
 using Skirmora::StartPoints::StartPointPickers::ReverseOrderStartPoint;
 
 namespace {
@@ -75,6 +77,23 @@ TEST_F(ListOfTransformsTest, AMissingMarkerGivesTheAreasOwnPosition) {
   world().DestroyImmediate(b.gameObject());
   EXPECT_EQ(area.GetPoint(), (Vector3{0, 0, -9}));
   EXPECT_EQ(area.GetPoint(), (Vector3{1, 0, 0}));
+  EXPECT_EQ(area.GetPoint(), (Vector3{0, 0, -9}));
+  EXPECT_EQ(log().CountLevel(LogLevel::Error), 1u);
+}
+
+TEST_F(ListOfTransformsTest, AReplacedPickerIsFoundAndStartedForTheList) {
+  Transform& a = Marker({1, 0, 0});
+  Transform& b = Marker({2, 0, 0});
+  ListOfTransforms& area = Area({&a, &b});
+  EXPECT_EQ(area.GetPoint(), (Vector3{2, 0, 0}));
+  GameObject& site = area.gameObject();
+  world().DestroyImmediate(*site.GetComponent<ReverseOrderStartPoint>());
+  site.AddComponent<InOrderStartPoint>();
+  EXPECT_EQ(area.GetPoint(), (Vector3{1, 0, 0}));
+  EXPECT_EQ(area.GetPoint(), (Vector3{2, 0, 0}));
+  // Without any picker: the area's own position, one error however often it is asked.
+  world().DestroyImmediate(*site.GetComponent<InOrderStartPoint>());
+  EXPECT_EQ(area.GetPoint(), (Vector3{0, 0, -9}));
   EXPECT_EQ(area.GetPoint(), (Vector3{0, 0, -9}));
   EXPECT_EQ(log().CountLevel(LogLevel::Error), 1u);
 }
