@@ -13,8 +13,11 @@
 //
 // A crash at any point leaves the file either old or new, never partial. A failed
 // save logs an error, removes the temporary file, keeps the old file and keeps the
-// values in memory, so the next successful save writes them. Save with nothing
-// changed since the last successful save touches nothing and returns true.
+// values in memory, so the next successful save writes them. (Only a failed folder
+// flush comes after the rename: the new file is then in place, but the save still
+// reports failure and the next save writes again.) Save with nothing
+// changed since the last successful save touches nothing and returns true (false
+// when saving is disabled, see below). Main loop only; nothing is locked.
 //
 // File format (version 1), ASCII, one entry per line, sorted by key bytes:
 //
