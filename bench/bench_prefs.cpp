@@ -3,7 +3,7 @@
 // folder) and against SQLite in WAL mode with synchronous=FULL, one UPDATE per
 // transaction. All three run in the same process on the same folder, a fresh one
 // under $TMPDIR (or /tmp): point TMPDIR at the disk to measure. Times are wall
-// clock per save; the ratios are printed after the table.
+// clock per save; the ratios (time per save) are printed after the table.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
+#include "BenchRatio.h"
 #include "platform/FilePreferences.h"
 
 namespace {
@@ -148,38 +148,10 @@ BENCHMARK(BM_BareRecipe)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilePreferencesSave)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteWalUpdate)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The console table, then the ratios of the mean times per save.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    auto ratio = [&](const char* name, const char* over, const char* label) {
-      auto a = times_.find(name), b = times_.find(over);
-      if (a == times_.end() || b == times_.end() || b->second <= 0) return;
-      std::printf("%-48s %6.2f\n", label, a->second / b->second);
-    };
-    ratio("BM_FilePreferencesSave", "BM_BareRecipe", "FilePreferences save time / bare recipe:");
-    ratio("BM_FilePreferencesSave", "BM_SqliteWalUpdate", "FilePreferences save time / SQLite WAL update:");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  robo::bench::RatioReporter::Compare("BM_FilePreferencesSave/real_time", "BM_BareRecipe/real_time");
+  robo::bench::RatioReporter::Compare("BM_FilePreferencesSave/real_time", "BM_SqliteWalUpdate/real_time");
+  return robo::bench::Main(argc, argv);
 }

@@ -218,9 +218,8 @@ void SequenceScheduler::ResumeDue() {
   thisFrame_.clear();
   PopDue(real_, time_.realNow());
   PopDue(scaled_, time_.scaledNow());
-  if (due_.size() > 1) {
-    std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return a.order < b.order; });
-  }
+  auto byOrder = [](const Due& a, const Due& b) { return a.order < b.order; };
+  if (due_.size() > 1 && !std::is_sorted(due_.begin(), due_.end(), byOrder)) std::sort(due_.begin(), due_.end(), byOrder);
   // Index loop: a resumed sequence may start others, which never join this list.
   for (std::size_t i = 0; i < due_.size(); ++i) {
     if (SequenceState* s = Find(due_[i].slot, due_[i].generation)) {

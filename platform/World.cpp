@@ -413,7 +413,7 @@ void World::FlushPending() {
     batch.swap(pendingObjects_);
     for (auto& r : batch) {
       GameObject* o = r.get();
-      if (!o || !o->activeInHierarchy_) continue;
+      if (!o) continue;  // inactive objects too: a live component may need its OnDisable
       for (std::size_t j = 0; j < o->components_.size(); ++j) {
         Component* c = o->components_[j].get();
         if (c) Sync(*c);
