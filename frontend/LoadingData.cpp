@@ -1,0 +1,9 @@
+#include "frontend/LoadingData.h"
+
+#include "platform/StaticReset.h"
+
+std::string LoadingData::sceneName;
+
+namespace {
+platform::StaticReset reset{[] { LoadingData::sceneName.clear(); }};
+}  // namespace
