@@ -189,6 +189,12 @@ std::string Rgb(Color c) {
          std::to_string(Channel(c.b)) + ")";
 }
 
+// A halo that keeps text of colour `c` readable on any background.
+std::string Halo(Color c) {
+  float luminance = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+  return luminance < 0.5f ? "#f2f4f6" : "#1b1f24";
+}
+
 std::string ColorName(Color c) {
   struct Named {
     Color color;
@@ -293,7 +299,7 @@ std::string WriteSvg(const std::vector<DebugShape>& shapes, const SvgOptions& op
   const double maxW = std::max(100, options.maxWidth), maxH = std::max(100, options.maxHeight);
   const double scale = std::min(maxW / spanX, maxH / spanZ);
   const double drawW = spanX * scale, drawH = spanZ * scale;
-  const double left = 70, top = 50, bottom = 80, legendW = options.legend ? 340 : 0;
+  const double left = 70, top = 50, bottom = 80;
 
   std::vector<Legend> legend;
   for (const DebugShape& s : shapes) {
@@ -303,6 +309,14 @@ std::string WriteSvg(const std::vector<DebugShape>& shapes, const SvgOptions& op
     });
     if (!seen) legend.push_back({s.owner, s.kind, s.color});
   }
+  auto legendText = [](const Legend& l) {
+    return (l.owner.empty() ? std::string("(no owner)") : l.owner) + ": " + std::string(ToString(l.kind)) + ", " +
+           ColorName(l.color);
+  };
+  std::size_t longest = 12;
+  for (const Legend& l : legend) longest = std::max(longest, legendText(l).size());
+  // About 7 pixels per character of the 12-pixel font, plus the swatch.
+  const double legendW = options.legend ? 50 + 7.0 * static_cast<double>(longest) : 0;
   const std::size_t maxLegend = 40;
   const std::size_t legendRows = std::min(legend.size(), maxLegend) + (legend.size() > maxLegend ? 1 : 0);
   const double legendH = options.legend ? 40 + 20.0 * static_cast<double>(legendRows) : 0;
@@ -407,8 +421,8 @@ std::string WriteSvg(const std::vector<DebugShape>& shapes, const SvgOptions& op
         break;
       case ShapeKind::Label:
         out += "<text x=\"" + Num(px(s.center.x) + 4) + "\" y=\"" + Num(py(s.center.z) - 4) +
-               "\" font-size=\"11\" fill=\"" + rgb +
-               "\" stroke=\"#1b1f24\" stroke-width=\"2.5\" paint-order=\"stroke\">" + Escape(s.text) + tooltip(s) +
+               "\" font-size=\"12\" fill=\"" + rgb + "\" stroke=\"" + Halo(s.color) +
+               "\" stroke-width=\"3\" paint-order=\"stroke\">" + Escape(s.text) + tooltip(s) +
                "</text>\n";
         break;
     }
@@ -445,14 +459,11 @@ std::string WriteSvg(const std::vector<DebugShape>& shapes, const SvgOptions& op
                  Num(y - 3) + "\" stroke=\"" + rgb + "\" stroke-width=\"2\"/>";
           break;
         case ShapeKind::Label:
-          out += "<text x=\"" + Num(lx + 4) + "\" y=\"" + Num(y + 1) + "\" fill=\"" + rgb +
-                 "\" stroke=\"#1b1f24\" stroke-width=\"2\" paint-order=\"stroke\">A</text>";
+          out += "<text x=\"" + Num(lx + 4) + "\" y=\"" + Num(y + 1) + "\" fill=\"" + rgb + "\" stroke=\"" +
+                 Halo(l.color) + "\" stroke-width=\"2\" paint-order=\"stroke\">A</text>";
           break;
       }
-      out += "<text x=\"" + Num(lx + 26) + "\" y=\"" + Num(y + 1) + "\">" +
-             Escape((l.owner.empty() ? std::string("(no owner)") : l.owner) + ": " + std::string(ToString(l.kind)) +
-                    ", " + ColorName(l.color)) +
-             "</text>\n";
+      out += "<text x=\"" + Num(lx + 26) + "\" y=\"" + Num(y + 1) + "\">" + Escape(legendText(l)) + "</text>\n";
     }
     if (legend.size() > maxLegend)
       out += "<text x=\"" + Num(lx) + "\" y=\"" + Num(y + 1) + "\">… and " + std::to_string(legend.size() - maxLegend) +

@@ -207,8 +207,12 @@ NavMeshAgent::NavMeshAgent(const NavMeshAgent& o)
       isStopped(o.isStopped) {}
 
 NavMeshSurface* NavMeshAgent::Surface() const {
-  if (!surface_) surface_ = NavMeshSurface::Find(world());
-  return surface_.get();
+  NavMeshSurface* s = surface_.get();
+  if (!s || !s->enabled() || !s->gameObject().activeInHierarchy()) {
+    s = NavMeshSurface::Find(world());
+    surface_ = s;
+  }
+  return s;
 }
 
 bool NavMeshAgent::CalculatePath(Vector3 target, NavMeshPath& path) const {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Input.h"
+#include "platform/Tween.h"
 #include "support/CountingAllocator.h"
 #include "support/WorldFixture.h"
 
@@ -22,6 +24,47 @@ TEST_F(AllocationTest, SteadyFrameAllocatesNothing) {
   EXPECT_EQ(AllocationCount() - before, 0u);
   // The check would be worthless if the beats stopped.
   EXPECT_GT(world().FindObjectOfType<SteadyBeat>()->beats, 300);
+}
+
+
+// Restarts a short tween whenever the last one ended and reads the fire button:
+// the steady work of menus and effects.
+class TweenAndInputUser : public Behaviour<TweenAndInputUser> {
+ public:
+  float value = 0.0f;
+  int presses = 0;
+  int starts = 0;
+  TweenHandle tween;
+
+ protected:
+  void Update() override {
+    if (Input::Of(world()).GetButtonDown("Fire1")) ++presses;
+    if (!tween.IsActive()) {
+      ++starts;
+      tween = Tweens::Of(world()).Float(0.0f, 1.0f, 0.05f, [this](float v) { value = v; }).SetTarget(*this);
+    }
+  }
+};
+
+TEST_F(AllocationTest, SteadyTweensAndInputAllocateNothing) {
+  for (int i = 0; i < 100; ++i) world().CreateGameObject("u").AddComponent<TweenAndInputUser>();
+  for (int i = 0; i < 50; ++i)
+    Tweens::Of(world()).Vector({0, 0, 0}, {1, 1, 1}, 0.3f, [](Vector3) {}).SetLoops(-1, LoopType::PingPong);
+  Input& input = Input::Of(world());
+  for (int i = 0; i < 100; ++i) {
+    input.TapButton("Fire1");
+    input.TapKey(KeyCode::Escape);
+    Step(1.0f / 60.0f);
+  }
+  std::uint64_t before = AllocationCount();
+  for (int i = 0; i < 300; ++i) {
+    input.TapButton("Fire1");
+    input.TapKey(KeyCode::Escape);
+    Step(1.0f / 60.0f);
+  }
+  EXPECT_EQ(AllocationCount() - before, 0u);
+  EXPECT_EQ(world().FindObjectOfType<TweenAndInputUser>()->presses, 400);
+  EXPECT_GT(world().FindObjectOfType<TweenAndInputUser>()->starts, 90);  // a new tween every fourth frame
 }
 
 }  // namespace

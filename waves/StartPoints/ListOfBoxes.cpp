@@ -21,7 +21,8 @@ void ListOfBoxes::LookUpPicker() {
 }
 
 Vector3 ListOfBoxes::GetPoint() {
-  if (!pickerLookedUp) LookUpPicker();
+  // Also after the picker was replaced: the new one starts for the current list.
+  if (!pickerLookedUp || !startPointPicker) LookUpPicker();
   int index = detail::PickIndex(*this, startPointPicker, startPoints.size(), reported);
   if (index < 0) {
     v = transform().position();

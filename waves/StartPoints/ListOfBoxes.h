@@ -20,10 +20,11 @@ namespace Skirmora::StartPoints {
 // inner band, otherwise each axis x, y, z pushed out in turn (a push draws only
 // when the offset lies inside the band).
 //
-// The picker is looked up on start (or at the first GetPoint, if that comes
-// first) and told the number of boxes then; boxes added later are not picked. A
-// point that cannot be made (no picker, no box at the index, a box without a
-// transform) is this object's own position, with an error logged the first time.
+// The picker is looked up on start (or at the first GetPoint, if that comes first,
+// or when the picker was replaced) and told the number of boxes then; boxes added
+// later are not picked. A point that cannot be made (no picker, no box at the
+// index, a box without a transform) is this object's own position, with an error
+// logged the first time.
 class ListOfBoxes final : public platform::Behaviour<ListOfBoxes>, public IStartPoint {
  public:
   ListOfBoxes() = default;

@@ -19,10 +19,11 @@ namespace Skirmora::StartPoints {
 // the direction (so directions towards the corners of a cube are more likely,
 // and a zero vector gives the centre); then the distance in [inner, outer].
 //
-// The picker is looked up on start (or at the first GetPoint, if that comes
-// first) and told the number of spheres then; spheres added later are not picked. A
-// point that cannot be made (no picker, no sphere at the index, a sphere without a
-// transform) is this object's own position, with an error logged the first time.
+// The picker is looked up on start (or at the first GetPoint, if that comes first,
+// or when the picker was replaced) and told the number of spheres then; spheres
+// added later are not picked. A point that cannot be made (no picker, no sphere at
+// the index, a sphere without a transform) is this object's own position, with an
+// error logged the first time.
 class ListOfSpheres final : public platform::Behaviour<ListOfSpheres>, public IStartPoint {
  public:
   ListOfSpheres() = default;

@@ -18,7 +18,8 @@ void ListOfTransforms::LookUpPicker() {
 }
 
 Vector3 ListOfTransforms::GetPoint() {
-  if (!pickerLookedUp) LookUpPicker();
+  // Also after the picker was replaced: the new one starts for the current list.
+  if (!pickerLookedUp || !startPointPicker) LookUpPicker();
   int index = detail::PickIndex(*this, startPointPicker, startPoints.size(), reported);
   if (index < 0) {
     v = transform().position();

@@ -14,11 +14,11 @@ namespace Skirmora::StartPoints {
 // The current world positions of marker objects; the picker on the same object
 // chooses the marker for every point. Draws nothing at random itself.
 //
-// The picker is looked up on start (or at the first GetPoint, if that comes
-// first) and told the number of markers then; markers added later are not
-// picked. A point that cannot be made (no picker, no marker at the index, an
-// empty marker reference) is this object's own position, with an error logged
-// the first time.
+// The picker is looked up on start (or at the first GetPoint, if that comes first,
+// or when the picker was replaced) and told the number of markers then; markers
+// added later are not picked. A point that cannot be made (no picker, no marker at
+// the index, an empty marker reference) is this object's own position, with an
+// error logged the first time.
 class ListOfTransforms final : public platform::Behaviour<ListOfTransforms>, public IStartPoint {
  public:
   ListOfTransforms() = default;
