@@ -22,8 +22,18 @@ namespace {
 
 constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
 
+// A short picture of a value for a message. Containers are described rather than
+// printed, so a deeply nested value is never walked.
 std::string Shown(const json& j) {
-  std::string s = j.dump();
+  std::string s;
+  if (j.is_object()) {
+    s = j.empty() ? "{}" : "an object";
+  } else if (j.is_array()) {
+    const bool flat = j.size() <= 8 && std::all_of(j.begin(), j.end(), [](const json& e) { return e.is_primitive(); });
+    s = flat ? j.dump() : "a list of " + std::to_string(j.size()) + " entries";
+  } else {
+    s = j.dump();
+  }
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return s;
 }
@@ -552,6 +562,13 @@ WaveSiteLoad ParseWaveSite(std::string_view text, std::string_view fileName) {
     for (char ch : colon == std::string::npos ? what : what.substr(colon + 2))
       detail += (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ? '?' : ch;
     load.errors.push_back(fmt::format("{}:{}:{}: not valid JSON ({})", fileName, line, column, detail));
+    return load;
+  } catch (const json::exception& e) {
+    // A number beyond the range of a double, for example; the library gives no position.
+    const std::string what = e.what();
+    const auto bracket = what.find("] ");
+    load.errors.push_back(fmt::format("{}: not valid JSON ({})", fileName,
+                                      bracket == std::string::npos ? what : what.substr(bracket + 2)));
     return load;
   }
   try {

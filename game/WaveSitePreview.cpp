@@ -124,6 +124,10 @@ PreviewReport RunWaveSitePreview(const WaveSiteSpec& spec, const PreviewOptions&
       Skirmora::Spawners::SpawnerBase& spawner = *scene.spawners[i];
       SiteSummary& site = report.sites[i];
       if (site.kind == SpawnerType::TimedSpawner) {
+        // A run that places nothing is listed too.
+        if (const auto* timed = dynamic_cast<const Skirmora::Spawners::TimedSpawner*>(&spawner);
+            timed && timed->RunsStarted() > 0)
+          WaveAt(site, timed->RunsStarted() - 1);
         const bool inRun = spawner.WaveInProgress();
         if (wasInRun[i] && !inRun && !site.waves.empty() && site.waves.back().completedAt < 0)
           site.waves.back().completedAt = now;

@@ -62,6 +62,8 @@ class TimedSpawner final : public platform::Behaviour<TimedSpawner, SpawnerBase>
   void MaxTime(float value) { maxTime = value; }
 
   bool IsEndless() const { return isEndless; }
+  // How many runs (deployment sequences) have been started.
+  int RunsStarted() const { return runsStarted; }
 
   void StartWave() override;
   // "TimedSpawner does not have waves. Spawning like normal." (info); then a run,
