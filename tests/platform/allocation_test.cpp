@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/AdNetwork.h"
+#include "platform/Event.h"
+#include "platform/RemoteConfig.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -54,6 +57,29 @@ TEST_F(AllocationTest, SteadyFrameAllocatesNothing) {
   EXPECT_EQ(g_allocations.load() - before, 0u);
   // The test would be worthless if the beats stopped.
   EXPECT_GT(world().FindObjectOfType<Beater>()->beats, 300);
+}
+
+class Listener : public Behaviour<Listener> {
+ public:
+  int calls = 0;
+  void Hit() { ++calls; }
+};
+
+TEST_F(AllocationTest, RaisingAnEventAndIdleOutsideServicesAllocateNothing) {
+  Event<> event;
+  std::vector<Listener*> listeners;
+  for (int i = 0; i < 20; ++i) {
+    listeners.push_back(&world().CreateGameObject("l").AddComponent<Listener>());
+    event.Add<&Listener::Hit>(*listeners.back());
+  }
+  AdNetworkService(world());
+  RemoteConfigService(world());
+  StepFrames(5, 1.0f / 60.0f);
+  std::uint64_t before = g_allocations.load();
+  for (int i = 0; i < 100; ++i) event.Raise();
+  StepFrames(100, 1.0f / 60.0f);
+  EXPECT_EQ(g_allocations.load() - before, 0u);
+  EXPECT_EQ(listeners.front()->calls, 100);
 }
 
 }  // namespace
