@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,9 +26,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With repetitions the mean of the repetitions stands for the benchmark.
     for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !means_.count(r.run_name.str()))
+        times_[r.run_name.str()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean") {
+        times_[r.run_name.str()] = r.GetAdjustedRealTime();
+        means_.insert(r.run_name.str());
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -48,6 +54,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> times_;
+  std::set<std::string> means_;
 };
 
 inline int Main(int argc, char** argv) {

@@ -4,31 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <optional>
 
 #include "BenchRatio.h"
+#include "support/CountingAllocator.h"
 #include "platform/Engine.h"
 
 using namespace platform;
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-// The replaced operators pair malloc with free by design; the compiler's check
-// cannot see that across inlined standard-library code.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -132,35 +114,18 @@ void BM_FrameWithSleepingSequences(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithSleepingSequences)->Arg(0)->Arg(kCount)->Arg(10 * kCount);
 
-class Waiter : public Behaviour<Waiter> {
- public:
-  WaitForSeconds wait{0.05f};
-  WaitForSecondsRealtime realWait{0.1f};
-  int beats = 0;
-  void Start() override { StartCoroutine(Beat()); }
-  void Update() override { ++beats; }
-  Sequence Beat() {
-    for (;;) {
-      co_await wait;
-      co_await realWait;
-      co_await NextFrame{};
-      ++beats;
-    }
-  }
-};
-
 // A steady frame: updates, sequences on reused waits resuming all the time.
 void BM_SteadyFrameAllocations(benchmark::State& state) {
   World world;
-  for (int i = 0; i < 1000; ++i) world.CreateGameObject("w").AddComponent<Waiter>();
+  for (int i = 0; i < 1000; ++i) world.CreateGameObject("w").AddComponent<robo::test::SteadyBeat>();
   for (int i = 0; i < 120; ++i) world.Step(kFrame);  // reach the steady state
-  std::uint64_t before = g_allocations.load();
+  std::uint64_t before = robo::test::AllocationCount();
   std::uint64_t frames = 0;
   for (auto _ : state) {
     world.Step(kFrame);
     ++frames;
   }
-  std::uint64_t allocations = g_allocations.load() - before;
+  std::uint64_t allocations = robo::test::AllocationCount() - before;
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   if (allocations != 0) state.SkipWithError("a steady frame allocated");
 }

@@ -1,0 +1,7 @@
+#include "scene/particlescript.h"
+
+#include "platform/ParticleSystem.h"
+
+void particlescript::OnEnable() {
+  if (auto* particles = GetComponent<platform::ParticleSystem>()) particles->Play();
+}

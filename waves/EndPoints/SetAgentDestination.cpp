@@ -1,0 +1,49 @@
+#include "waves/EndPoints/SetAgentDestination.h"
+
+#include "platform/GameObject.h"
+#include "platform/Transform.h"
+#include "platform/World.h"
+
+using platform::NavMeshAgent;
+using platform::NavMeshPathStatus;
+
+void SetAgentDestination::Awake() { agent = GetComponent<NavMeshAgent>(); }
+
+void SetAgentDestination::CalculateValidPath(std::shared_ptr<Skirmora::EndPoints::EndPointList> endPoints,
+                                             int presetIndex) {
+  if (!endPointsCopied) {
+    localEndPoints = endPoints ? std::move(endPoints) : std::make_shared<Skirmora::EndPoints::EndPointList>();
+    endPointsCopied = true;
+  }
+  if (!agent) agent = GetComponent<NavMeshAgent>();
+  NavMeshAgent* navAgent = agent.get();
+  if (!navAgent) return;
+
+  // Shared with the EndPoint and every unit of the template: removals are seen
+  // by all later units.
+  Skirmora::EndPoints::EndPointList& list = *localEndPoints;
+  for (;;) {
+    const int count = static_cast<int>(list.size());
+    if (count == 0) return;
+    if (presetIndex < 0 || presetIndex >= count) presetIndex = world().random().Range(0, count);
+    platform::Transform* target = list[static_cast<std::size_t>(presetIndex)].get();
+    NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
+    if (target) {
+      navAgent->CalculatePath(target->position(), path);
+      status = path.status;
+    }
+    if (status != NavMeshPathStatus::PathComplete) {
+      if (count < 2) {
+        world().Destroy(gameObject());
+        return;
+      }
+      list.erase(list.begin() + presetIndex);
+      presetIndex = -1;
+      continue;
+    }
+    const platform::Vector3 destination = target->position();
+    transform().SetRotation(platform::Quaternion::LookRotation(destination, platform::Vector3::up()));
+    navAgent->SetDestination(destination);
+    return;
+  }
+}

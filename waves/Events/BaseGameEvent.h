@@ -1,0 +1,94 @@
+#pragma once
+// A game event: a shared asset that notifies its registered listeners.
+//
+// Ownership: an event is an asset, owned by whoever loads the content (the
+// assembly, a test) and independent of scenes and worlds. Components refer to it
+// through platform::Ref<E>, which tests as absent once the asset is gone. The
+// event does not own its listeners; each listener registers and unregisters
+// itself (see BaseGameEventListener).
+//
+// Raise(item) reads the number of listeners once and then calls them by
+// position from the last to the first, reading the list as it stands at each
+// step: the listener registered last is notified first, a listener that
+// unregisters itself while being notified makes nobody else miss the raise, and
+// one registered during the raise is not notified by it. Raising copies nothing
+// and allocates nothing. A listener that unregisters *other* listeners during a
+// raise is not supported; positions that no longer exist are skipped.
+//
+// A listener that is an engine object and has been released without
+// unregistering (its world ended) is skipped, never called.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Object.h"
+#include "waves/Events/IGameEventListener.h"
+
+namespace Skirmora::Events {
+
+template <class T>
+class BaseGameEvent : public platform::Object {
+ public:
+  BaseGameEvent() { RegisterIdentity(); }
+  BaseGameEvent(const BaseGameEvent&) = delete;
+  BaseGameEvent& operator=(const BaseGameEvent&) = delete;
+  ~BaseGameEvent() override = default;
+
+  void Raise(T item) {
+    ++raising_;
+    const std::size_t n = eventListeners.size();
+    for (std::size_t i = n; i-- > 0;) {
+      if (i >= eventListeners.size()) continue;
+      const Entry e = eventListeners[i];
+      if (!e.id.IsNull() && !platform::ObjectRegistry::IsAlive(e.id)) continue;
+      e.listener->OnEventRaised(item);
+    }
+    --raising_;
+  }
+
+  // Appends `listener` unless it is registered already.
+  void RegisterListener(IGameEventListener<T>& listener) {
+    if (raising_ == 0) PruneReleased();
+    if (Find(&listener) != eventListeners.size()) return;
+    eventListeners.push_back(Entry{&listener, IdOf(listener)});
+  }
+
+  void UnregisterListener(IGameEventListener<T>& listener) {
+    std::size_t i = Find(&listener);
+    if (i != eventListeners.size()) eventListeners.erase(eventListeners.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+
+  std::size_t listenerCount() const { return eventListeners.size(); }
+  bool IsRegistered(const IGameEventListener<T>& listener) const { return Find(&listener) != eventListeners.size(); }
+
+ private:
+  struct Entry {
+    IGameEventListener<T>* listener;
+    platform::ObjectId id;  // null for listeners that are not engine objects
+  };
+
+  static platform::ObjectId IdOf(IGameEventListener<T>& listener) {
+    const auto* object = dynamic_cast<const platform::Object*>(&listener);
+    return object ? object->id() : platform::ObjectId{};
+  }
+
+  std::size_t Find(const IGameEventListener<T>* listener) const {
+    for (std::size_t i = 0; i < eventListeners.size(); ++i)
+      if (eventListeners[i].listener == listener) {
+        // A released listener's address may be reused by a new one: match the id too.
+        const platform::ObjectId& id = eventListeners[i].id;
+        if (id.IsNull() || platform::ObjectRegistry::IsAlive(id)) return i;
+      }
+    return eventListeners.size();
+  }
+
+  void PruneReleased() {
+    std::erase_if(eventListeners,
+                  [](const Entry& e) { return !e.id.IsNull() && !platform::ObjectRegistry::IsAlive(e.id); });
+  }
+
+  std::vector<Entry> eventListeners;
+  int raising_ = 0;
+};
+
+}  // namespace Skirmora::Events

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "waves/Events/BaseGameEvent.h"
+#include "waves/Events/Void.h"
+
+namespace Skirmora::Events {
+
+class IntEvent final : public BaseGameEvent<int> {
+ public:
+};
+
+}  // namespace Skirmora::Events

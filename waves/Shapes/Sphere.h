@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Object.h"
+#include "platform/Transform.h"
+
+namespace Skirmora::Shapes {
+
+// A sphere around a transform's world position; points keep at least
+// `minDistanceFromCenter` from the centre.
+struct Sphere {
+  platform::Ref<platform::Transform> transform;
+  float radius = 0.0f;
+  float minDistanceFromCenter = 0.0f;
+};
+
+}  // namespace Skirmora::Shapes
