@@ -5,6 +5,7 @@
 
 #include "ads/MediationSettings.h"
 #include "platform/Permissions.h"
+#include "platform/Renderer.h"
 #include "platform/StaticReset.h"
 #include "platform/Transform.h"
 #include "platform/UI.h"
@@ -258,7 +259,10 @@ platform::Sequence AdsPlugin::OverlayShow(std::string unit) {
 
 void AdsPlugin::SetOverlay(bool on) {
   if (!Loader) return;
-  if (auto* image = Loader->GetComponent<platform::Image>()) image->SetEnabled(on);
+  if (auto* renderer = Loader->GetComponent<platform::Renderer>())
+    renderer->SetEnabled(on);
+  else if (auto* image = Loader->GetComponent<platform::Image>())
+    image->SetEnabled(on);
   const auto& children = Loader->transform().children();
   if (!children.empty()) children.front()->gameObject().SetActive(on);
 }

@@ -66,7 +66,8 @@ class AdsPlugin : public platform::Behaviour<AdsPlugin>, public platform::IAdNet
   static AdsPlugin* Instance();
 
   // Scene data: the loading overlay shown around a preloaded interstitial. Its
-  // Image is its drawing component; its first child is the overlay.
+  // drawing component (its Renderer, else its UI Image) is enabled and its first
+  // child (the overlay) activated for the second around the ad.
   platform::Ref<platform::GameObject> Loader;
 
   platform::AdId rewardedAd = 0;

@@ -7,6 +7,7 @@
 #include "AdsFixture.h"
 #include "ads/AdSettings.h"
 #include "platform/Permissions.h"
+#include "platform/Renderer.h"
 #include "platform/UI.h"
 
 using namespace platform;
@@ -362,26 +363,31 @@ TEST_F(AdsPluginTest, TheOneShotFlagPairsEachPreloadedRequestWithOneShow) {
 }
 
 TEST_F(AdsPluginTest, TheOverlayIsShownForOneRealSecondAroundAPreloadedAd) {
-  auto& loader = world().CreateGameObject("Loader", &plugin->transform());
-  auto& image = loader.AddComponent<Image>();
-  image.SetEnabled(false);
-  auto& overlay = world().CreateGameObject("Overlay", &loader.transform());
-  overlay.SetActive(false);
-  plugin->Loader = loader;
+  for (bool renderer : {true, false}) {
+    SCOPED_TRACE(renderer ? "drawn by a renderer" : "drawn by a UI image");
+    Rebuild();
+    auto& loader = world().CreateGameObject("Loader", &plugin->transform());
+    Component& drawing = renderer ? static_cast<Component&>(loader.AddComponent<Renderer>())
+                                  : static_cast<Component&>(loader.AddComponent<Image>());
+    drawing.SetEnabled(false);
+    auto& overlay = world().CreateGameObject("Overlay", &loader.transform());
+    overlay.SetActive(false);
+    plugin->Loader = loader;
 
-  plugin->requestInterstitialPreLoadAd(M::interOnGpEndAdUnitId);
-  Step();
-  world().time().timeScale = 0.0f;  // the overlay's second is real time
-  plugin->showInterstitialPreLoadAd(M::interOnGpEndAdUnitId);
-  EXPECT_TRUE(log().Contains("   Name iss Loader"));
-  EXPECT_TRUE(image.enabled());
-  EXPECT_TRUE(overlay.activeSelf());
-  EXPECT_EQ(net().CountShows(AdFormat::Interstitial), 1u);
-  AdvanceSeconds(0.9f);
-  EXPECT_TRUE(overlay.activeSelf());
-  AdvanceSeconds(0.2f);
-  EXPECT_FALSE(image.enabled());
-  EXPECT_FALSE(overlay.activeSelf());
+    plugin->requestInterstitialPreLoadAd(M::interOnGpEndAdUnitId);
+    Step();
+    world().time().timeScale = 0.0f;  // the overlay's second is real time
+    plugin->showInterstitialPreLoadAd(M::interOnGpEndAdUnitId);
+    EXPECT_TRUE(log().Contains("   Name iss Loader"));
+    EXPECT_TRUE(drawing.enabled());
+    EXPECT_TRUE(overlay.activeSelf());
+    EXPECT_EQ(net().CountShows(AdFormat::Interstitial), 1u);
+    AdvanceSeconds(0.9f);
+    EXPECT_TRUE(overlay.activeSelf());
+    AdvanceSeconds(0.2f);
+    EXPECT_FALSE(drawing.enabled());
+    EXPECT_FALSE(overlay.activeSelf());
+  }
 }
 
 TEST_F(AdsPluginTest, APreloadedShowWithoutALoaderStillShowsTheAd) {
