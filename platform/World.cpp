@@ -119,6 +119,7 @@ void World::RunStarts() {
       c->startQueued_ = false;
       if (c->live_ && !c->started_ && !c->destroying_) {
         c->started_ = true;
+        updateListDirty_ = true;
         c->Start();
       }
     }
@@ -127,16 +128,25 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-  std::size_t n = objects_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    GameObject* o = objects_[i].get();
-    if (!o || o->destroying_ || !o->activeInHierarchy_) continue;
-    for (std::size_t j = 0; j < o->components_.size(); ++j) {
-      Component* c = o->components_[j].get();
-      if (!c || !c->live_ || !c->started_ || !c->wantsUpdate_ || c->destroying_) continue;
-      c->Update();
-      if (o->destroying_ || !o->activeInHierarchy_) break;
+  // The list holds every started component that may still want updates, in
+  // object creation order and then component order; it changes only when
+  // something starts or memory is released, so steady frames reuse it.
+  if (updateListDirty_) {
+    updateListDirty_ = false;
+    updateList_.clear();
+    for (const auto& o : objects_) {
+      if (!o || o->destroying_) continue;
+      for (std::size_t j = 1; j < o->components_.size(); ++j) {  // index 0 is the transform
+        Component* c = o->components_[j].get();
+        if (c && c->started_ && c->wantsUpdate_ && !c->destroying_) updateList_.push_back(c);
+      }
     }
+  }
+  // Entries stay valid for the whole pass: destroyed components are released
+  // only at the end of the frame. Enabled state is read at the moment of the call.
+  for (std::size_t i = 0; i < updateList_.size(); ++i) {
+    Component* c = updateList_[i];
+    if (c->live_ && c->wantsUpdate_ && !c->destroying_) c->Update();
   }
 }
 
@@ -318,6 +328,7 @@ void World::RunDestroys() {
 void World::Compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
+  updateListDirty_ = true;
   auto sweep = [this](std::vector<std::unique_ptr<GameObject>>& list) {
     for (auto& o : list) {
       if (o && o->destroying_) {

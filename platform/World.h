@@ -194,6 +194,8 @@ class World {
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed, freed at the end of the frame
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::uint64_t nextCreationOrder_ = 1;
+  std::vector<Component*> updateList_;
+  bool updateListDirty_ = true;
   bool needsCompact_ = false;
 
   int setupDepth_ = 0;

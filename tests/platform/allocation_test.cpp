@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/AdNetwork.h"
+#include "platform/Event.h"
 #include "platform/Input.h"
+#include "platform/RemoteConfig.h"
 #include "platform/Tween.h"
 #include "support/CountingAllocator.h"
 #include "support/WorldFixture.h"
@@ -65,6 +70,29 @@ TEST_F(AllocationTest, SteadyTweensAndInputAllocateNothing) {
   EXPECT_EQ(AllocationCount() - before, 0u);
   EXPECT_EQ(world().FindObjectOfType<TweenAndInputUser>()->presses, 400);
   EXPECT_GT(world().FindObjectOfType<TweenAndInputUser>()->starts, 90);  // a new tween every fourth frame
+}
+
+class Listener : public Behaviour<Listener> {
+ public:
+  int calls = 0;
+  void Hit() { ++calls; }
+};
+
+TEST_F(AllocationTest, RaisingAnEventAndIdleOutsideServicesAllocateNothing) {
+  Event<> event;
+  std::vector<Listener*> listeners;
+  for (int i = 0; i < 20; ++i) {
+    listeners.push_back(&world().CreateGameObject("l").AddComponent<Listener>());
+    event.Add<&Listener::Hit>(*listeners.back());
+  }
+  AdNetworkService(world());
+  RemoteConfigService(world());
+  StepFrames(5, 1.0f / 60.0f);
+  std::uint64_t before = AllocationCount();
+  for (int i = 0; i < 100; ++i) event.Raise();
+  StepFrames(100, 1.0f / 60.0f);
+  EXPECT_EQ(AllocationCount() - before, 0u);
+  EXPECT_EQ(listeners.front()->calls, 100);
 }
 
 }  // namespace

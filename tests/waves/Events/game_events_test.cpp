@@ -1,34 +1,18 @@
 // Game events: notification order, registration while enabled, changes to the
 // listener list during a raise, response lists, and a raise that allocates
-// nothing (counted with replaced global allocation operators; this test program
-// only counts, it changes nothing else).
+// nothing (counted with the test support's replaced allocation operators).
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "support/CountingAllocator.h"
 #include "support/WorldFixture.h"
 #include "waves/Events/BoolEventListener.h"
 #include "waves/Events/IntEventListener.h"
 #include "waves/Events/VoidEventListener.h"
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace platform;
 using namespace Skirmora::Events;
@@ -231,10 +215,10 @@ TEST_F(GameEventsTest, RaisingAllocatesNothing) {
       [&](BoolEventListener& l) { l.gameEvent = event.get(); });
   quitter.response.AddListener([&quitter](bool) { quitter.SetEnabled(false); });
   ints->Raise(0);  // first use of the handler table builds it
-  std::uint64_t before = g_allocations.load();
+  std::uint64_t before = robo::test::AllocationCount();
   for (int i = 0; i < 100; ++i) ints->Raise(1);
   event->Raise(true);
-  std::uint64_t used = g_allocations.load() - before;
+  std::uint64_t used = robo::test::AllocationCount() - before;
   EXPECT_EQ(used, 0u);
   EXPECT_EQ(counter.total, 2000);
   EXPECT_EQ(counter.flags, 20);

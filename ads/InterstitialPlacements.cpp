@@ -1,0 +1,35 @@
+#include "ads/InterstitialPlacements.h"
+
+#include <string>
+
+#include "ads/AdsPlugin.h"
+#include "ads/MediationSettings.h"
+
+namespace {
+
+void PreLoadPair(const std::string& unit) {
+  if (AdsPlugin* ads = AdsPlugin::Instance()) {
+    ads->requestInterstitialPreLoadAd(unit);
+    ads->showInterstitialPreLoadAd(unit);
+  }
+}
+
+}  // namespace
+
+void InterstitailPreLoadEnableAndDisableScript::OnEnable() { PreLoadPair(MediationSettings::interOnSelectionAdUnitId); }
+
+void preload_inter::OnEnable() { PreLoadPair(MediationSettings::interOnSelectionAdUnitId); }
+
+void InterstitailSimpleEnableAndDisableScript::OnEnable() {
+  if (AdsPlugin* ads = AdsPlugin::Instance()) {
+    ads->requestInterstitialAd(MediationSettings::interOnSelectionAdUnitId);
+    ads->showInterstitialAd(MediationSettings::interOnSelectionAdUnitId);
+  }
+}
+
+void test::ad() { PreLoadPair(MediationSettings::interOnGpEndAdUnitId); }
+
+const platform::HandlerTable* test::Handlers() const {
+  static const platform::HandlerTable table{{PLATFORM_HANDLER(test, ad)}};
+  return &table;
+}

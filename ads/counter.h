@@ -1,0 +1,20 @@
+#pragma once
+// A one-shot cross button: armed when the scene starts; the first click_cross
+// after that activates `cutscene`, later taps do nothing.
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Handlers.h"
+#include "platform/Object.h"
+
+class counter : public platform::Behaviour<counter> {
+ public:
+  bool check = false;
+  platform::Ref<platform::GameObject> cutscene;
+
+  void click_cross();
+  const platform::HandlerTable* Handlers() const override;
+
+ protected:
+  void Start() override;
+};
