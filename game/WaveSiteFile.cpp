@@ -405,7 +405,11 @@ class Parser {
         continue;
       WaveSpec wave;
       wave.deployments = static_cast<int>(r_.Int(wn.Field("deployments"), 1, 100, 1).value_or(1));
-      if (pool) wave.poolSize = static_cast<int>(r_.Int(wn.Field("poolSize"), 1, kMaxUnitsPerEntry, std::nullopt).value_or(1));
+      // A size that is itself wrong bounds its group sizes by the largest allowed, so
+      // only the one mistake is reported.
+      if (pool)
+        wave.poolSize = static_cast<int>(
+            r_.Int(wn.Field("poolSize"), 1, kMaxUnitsPerEntry, std::nullopt).value_or(kMaxUnitsPerEntry));
       Node enemies = wn.Field("enemies");
       if (r_.Array(enemies, pool ? 1 : 0, 100)) {
         for (std::size_t i = 0; i < enemies.value->size(); ++i) {
@@ -415,12 +419,11 @@ class Parser {
           EnemyEntrySpec entry;
           entry.templateIndex = TemplateRef(e.Field("template"), spec).value_or(0);
           if (pool) {
-            entry.groupSize =
-                static_cast<int>(r_.Int(e.Field("groupSize"), 1, wave.poolSize, std::nullopt).value_or(1));
+            entry.groupSize = static_cast<int>(r_.Int(e.Field("groupSize"), 1, wave.poolSize, 1).value_or(1));
           } else {
-            entry.amount = static_cast<int>(r_.Int(e.Field("amount"), 1, kMaxUnitsPerEntry, std::nullopt).value_or(1));
-            entry.groupSize =
-                static_cast<int>(r_.Int(e.Field("groupSize"), 1, entry.amount, std::nullopt).value_or(1));
+            entry.amount = static_cast<int>(
+                r_.Int(e.Field("amount"), 1, kMaxUnitsPerEntry, std::nullopt).value_or(kMaxUnitsPerEntry));
+            entry.groupSize = static_cast<int>(r_.Int(e.Field("groupSize"), 1, entry.amount, 1).value_or(1));
           }
           wave.enemies.push_back(entry);
         }

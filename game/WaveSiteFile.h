@@ -27,7 +27,7 @@
 //   spawner       {kind "PerWaveCustom" | "PerWaveRandomPool" | "TimedSpawner", spawnRate (groups per
 //                  second, (0, 100]), then by kind:
 //                  PerWaveCustom: picker "InOrder" | "RandomGuaranteed" | "ReverseOrder",
-//                    waves [{deployments, enemies [{template, amount, groupSize}]}],
+//                    waves [{deployments (default 1), enemies [{template, amount, groupSize (default 1)}]}],
 //                    minTimeForNextDeployment, maxTimeForNextDeployment, autoDeploy
 //                  PerWaveRandomPool: waves [{poolSize, deployments, enemies [{template, groupSize}]}],
 //                    the same delays and autoDeploy

@@ -215,6 +215,18 @@ TEST(WaveSiteFileTest, EveryProblemOfADocumentIsReported) {
   EXPECT_EQ(Errors(doc.dump()).size(), 3u);
 }
 
+TEST(WaveSiteFileTest, AWrongAmountOrPoolSizeIsTheOnlyProblemReported) {
+  json doc = ValidDocument();
+  doc["sites"][0]["spawner"]["waves"][0]["enemies"][0]["amount"] = 0;  // its group size of 2 is not blamed
+  EXPECT_EQ(Errors(doc.dump()),
+            std::vector<std::string>{
+                "site.json: sites[0].spawner.waves[0].enemies[0].amount: must be a whole number from 1 to 100000 (got 0)"});
+  doc = ValidDocument();
+  doc["sites"][0]["spawner"] = PoolSpawnerJson();
+  doc["sites"][0]["spawner"]["waves"][0]["poolSize"] = -3;
+  EXPECT_EQ(Errors(doc.dump()).size(), 1u);
+}
+
 TEST(WaveSiteFileTest, AValidDocumentGivesItsValuesAndDefaults) {
   WaveSiteLoad load = ParseWaveSite(ValidDocument().dump(), "site.json");
   ASSERT_TRUE(load.spec) << ::testing::PrintToString(load.errors);

@@ -113,17 +113,17 @@ TEST_F(DemoTest, UnitsThatReachTheGoalLayerAreRemovedAndCountedAsGone) {
 }
 
 TEST_F(DemoTest, OnlyTheChosenLayersRemoveAUnitAndAnEmptyListNeverDoes) {
-  GameObject& unit = world().Instantiate(*grunt, {0, 0, 0}, Quaternion::identity());
-  GameObject& bare = world().Instantiate(*grunt, {20, 0, 0}, Quaternion::identity());
-  bare.GetComponent<Demo::DestroyWhenCollisionWithLayer>()->layersToCollideWith.clear();
+  Ref<GameObject> unit(world().Instantiate(*grunt, {0, 0, 0}, Quaternion::identity()));
+  Ref<GameObject> bare(world().Instantiate(*grunt, {20, 0, 0}, Quaternion::identity()));
+  bare->GetComponent<Demo::DestroyWhenCollisionWithLayer>()->layersToCollideWith.clear();
   Goal({0, 0, 0}, 4);
   Goal({20, 0, 0}, kGoalLayer);
   StepFrames(3);
-  EXPECT_TRUE(unit.IsAlive());
-  EXPECT_TRUE(bare.IsAlive());
+  EXPECT_TRUE(unit);
+  EXPECT_TRUE(bare);
   Goal({0, 0, 0}, 3);
   Step();
-  EXPECT_FALSE(unit.IsAlive());
+  EXPECT_FALSE(unit);
 }
 
 TEST_F(DemoTest, TheSpawnButtonStaysOffUntilTheSpawnersFinishedAndNoUnitIsLeft) {
