@@ -21,22 +21,16 @@ struct TriggerCall : Component {
 
 std::uint64_t Key(ObjectId id) { return (static_cast<std::uint64_t>(id.slot) << 32) | id.generation; }
 
-struct Volume {
-  Collider* collider;
-  Ref<Collider> ref;
-  Bounds bounds;
-  bool sphere;
-  float radius;
-};
-
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+template <class Volume>
 bool SphereBox(const Volume& s, const Volume& b) {
   const Vector3 c = s.bounds.center, lo = b.bounds.min(), hi = b.bounds.max();
   const Vector3 nearest{Clamp(c.x, lo.x, hi.x), Clamp(c.y, lo.y, hi.y), Clamp(c.z, lo.z, hi.z)};
   return (nearest - c).sqrMagnitude() <= s.radius * s.radius;
 }
 
+template <class Volume>
 bool Overlap(const Volume& x, const Volume& y) {
   if (!x.bounds.Intersects(y.bounds)) return false;
   if (x.sphere && y.sphere) {
@@ -76,7 +70,8 @@ Triggers& Triggers::Install(World& world) {
 Triggers* Triggers::Of(World& world) { return world.services().Get<Triggers>(); }
 
 void Triggers::Check() {
-  std::vector<Volume> volumes;
+  std::vector<Volume>& volumes = volumes_;
+  volumes.clear();
   for (Collider* c : world_.FindObjectsOfType<Collider>()) {
     if (!c->isActiveAndEnabled()) continue;
     Volume v{c, Ref<Collider>(c), c->bounds(), false, 0.0f};
@@ -88,7 +83,8 @@ void Triggers::Check() {
   }
 
   // Sweep along x: only volumes whose x ranges overlap are compared.
-  std::vector<std::uint32_t> order(volumes.size());
+  std::vector<std::uint32_t>& order = order_;
+  order.resize(volumes.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) {
     const float a = volumes[l].bounds.min().x, b = volumes[r].bounds.min().x;

@@ -17,11 +17,14 @@
 // begins again is.
 //
 // Components destroyed by a response (also at once) get no further calls. The
-// pass allocates while it gathers the scene's colliders; worlds without trigger
-// volumes need not install it.
+// pass allocates while it gathers the scene's colliders (the scene lookup makes a
+// list); worlds without trigger volumes need not install it.
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/Object.h"
+#include "platform/Physics.h"
 
 namespace platform {
 
@@ -49,7 +52,18 @@ class Triggers {
     std::uint32_t first, second;  // their positions in the pass, for the call order
   };
 
+  struct Volume {
+    Collider* collider;
+    Ref<Collider> ref;
+    Bounds bounds;
+    bool sphere;
+    float radius;
+  };
+
   World& world_;
+  // Scratch of a pass, kept to reuse its capacity.
+  std::vector<Volume> volumes_;
+  std::vector<std::uint32_t> order_;
   std::vector<Contact> contacts_;  // sorted by (a, b)
   std::vector<Contact> current_;
   std::vector<Contact> begun_;

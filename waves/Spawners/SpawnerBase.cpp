@@ -19,8 +19,7 @@ SpawnerBase::SpawnerBase(const SpawnerBase& o)
       enemyParentObject(o.enemyParentObject),
       eventSpawnerFinished(o.eventSpawnerFinished),
       eventDeployedEnemies(o.eventDeployedEnemies),
-      eventAliveEnemies(o.eventAliveEnemies),
-      onUnitPlaced(o.onUnitPlaced) {}
+      eventAliveEnemies(o.eventAliveEnemies) {}
 
 std::string SpawnerBase::Where() const { return TypeName() + " on '" + name() + "'"; }
 

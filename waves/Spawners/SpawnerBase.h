@@ -54,7 +54,8 @@ namespace Skirmora::Spawners {
 class SpawnerBase : public platform::Component, public ISpawner {
  public:
   SpawnerBase() = default;
-  // A copy takes the configuration, never the run state or the references found on start.
+  // A copy takes the configuration, never the run state, the references found on
+  // start or the tool hook.
   SpawnerBase(const SpawnerBase& o);
 
   // Configured as steps (groups) per second; on start replaced by its reciprocal.
