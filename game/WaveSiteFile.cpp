@@ -211,24 +211,24 @@ class Parser {
  public:
   Parser(std::string_view file, std::vector<std::string>& errors) : r_(file, errors) {}
 
-  std::optional<WaveSiteSpec> Document(const json& root) {
+  std::optional<WaveSiteData> Document(const json& root) {
     Node top{&root, ""};
     if (!r_.Object(top, {"seed", "seconds", "frameSeconds", "templates", "sites", "navigation", "schedule",
                          "description"}))
       return std::nullopt;
-    WaveSiteSpec spec;
+    WaveSiteData data;
     const std::size_t before = r_.errorCount();
-    spec.seed = static_cast<std::uint64_t>(
+    data.seed = static_cast<std::uint64_t>(
         r_.Int(top.Field("seed"), 0, std::numeric_limits<long long>::max(), 1).value_or(1));
-    spec.seconds = r_.Float(top.Field("seconds"), 0, 3600, std::nullopt, true).value_or(0);
-    spec.frameSeconds = r_.Float(top.Field("frameSeconds"), 0.001, 1, 0.05f).value_or(0.05f);
+    data.seconds = r_.Float(top.Field("seconds"), 0, 3600, std::nullopt, true).value_or(0);
+    data.frameSeconds = r_.Float(top.Field("frameSeconds"), 0.001, 1, 0.05f).value_or(0.05f);
     OptionalText(top.Field("description"));
-    Templates(top.Field("templates"), spec);
-    Sites(top.Field("sites"), spec);
-    Navigation(top.Field("navigation"), spec);
-    Schedule(top.Field("schedule"), spec);
+    Templates(top.Field("templates"), data);
+    Sites(top.Field("sites"), data);
+    Navigation(top.Field("navigation"), data);
+    Schedule(top.Field("schedule"), data);
     if (r_.errorCount() != before) return std::nullopt;
-    return spec;
+    return data;
   }
 
  private:
@@ -236,57 +236,57 @@ class Parser {
     if (n.present()) r_.Text(n, std::nullopt);
   }
 
-  void Templates(const Node& n, WaveSiteSpec& spec) {
+  void Templates(const Node& n, WaveSiteData& data) {
     if (!r_.Array(n, 1, 32)) return;
     for (std::size_t i = 0; i < n.value->size(); ++i) {
       Node t = n.Element(i);
       if (!r_.Object(t, {"name", "size", "speed"})) continue;
-      UnitTemplateSpec u;
+      UnitTemplateData u;
       u.name = r_.Text(t.Field("name"), std::nullopt).value_or("");
       u.size = r_.Vec3(t.Field("size"), 0.01, 100, Vector3{1, 2, 1}).value_or(Vector3{1, 2, 1});
       u.speed = r_.Float(t.Field("speed"), 0, 100, 3.5f, true).value_or(3.5f);
       if (!u.name.empty()) {
-        auto same = std::find_if(spec.templates.begin(), spec.templates.end(),
-                                 [&](const UnitTemplateSpec& o) { return o.name == u.name; });
-        if (same != spec.templates.end()) r_.Error(t.Field("name"), "repeats the template name \"" + u.name + "\"");
+        auto same = std::find_if(data.templates.begin(), data.templates.end(),
+                                 [&](const UnitTemplateData& o) { return o.name == u.name; });
+        if (same != data.templates.end()) r_.Error(t.Field("name"), "repeats the template name \"" + u.name + "\"");
       }
-      spec.templates.push_back(u);
+      data.templates.push_back(u);
     }
   }
 
-  std::optional<int> TemplateRef(const Node& n, const WaveSiteSpec& spec) {
+  std::optional<int> TemplateRef(const Node& n, const WaveSiteData& data) {
     auto name = r_.Text(n, std::nullopt);
     if (!name) return std::nullopt;
-    for (std::size_t i = 0; i < spec.templates.size(); ++i)
-      if (spec.templates[i].name == *name) return static_cast<int>(i);
+    for (std::size_t i = 0; i < data.templates.size(); ++i)
+      if (data.templates[i].name == *name) return static_cast<int>(i);
     std::string known;
-    for (const auto& t : spec.templates) known += (known.empty() ? "" : ", ") + t.name;
+    for (const auto& t : data.templates) known += (known.empty() ? "" : ", ") + t.name;
     r_.Error(n, "names no template (known: " + known + ")");
     return std::nullopt;
   }
 
-  void Sites(const Node& n, WaveSiteSpec& spec) {
+  void Sites(const Node& n, WaveSiteData& data) {
     if (!r_.Array(n, 1, 16)) return;
     for (std::size_t i = 0; i < n.value->size(); ++i) {
       Node s = n.Element(i);
       if (!r_.Object(s, {"name", "startArea", "spawner", "endPoints", "formation", "description"})) continue;
-      SiteSpec site;
+      SiteData site;
       site.name = r_.Text(s.Field("name"), "Site " + std::to_string(i + 1)).value_or("");
       if (site.name.find('/') != std::string::npos) r_.Error(s.Field("name"), "must not contain \"/\"");
-      for (const SiteSpec& other : spec.sites)
+      for (const SiteData& other : data.sites)
         if (other.name == site.name) r_.Error(s.Field("name"), "repeats the site name \"" + site.name + "\"");
       OptionalText(s.Field("description"));
       StartArea(s.Field("startArea"), site.startArea);
-      Spawner(s.Field("spawner"), spec, site.spawner);
-      EndPoints(s.Field("endPoints"), spec, site.endPoints);
+      Spawner(s.Field("spawner"), data, site.spawner);
+      EndPoints(s.Field("endPoints"), data, site.endPoints);
       site.formation =
           r_.Enum<FormationType>(s.Field("formation"), {{"Square", FormationType::Square}}, FormationType::Square)
               .value_or(FormationType::Square);
-      spec.sites.push_back(std::move(site));
+      data.sites.push_back(std::move(site));
     }
   }
 
-  void StartArea(const Node& n, StartAreaSpec& area) {
+  void StartArea(const Node& n, StartAreaData& area) {
     if (!n.present()) {
       r_.Error(n, "is missing");
       return;
@@ -312,7 +312,7 @@ class Parser {
     if (!r_.Array(entries, 1, 100)) return;
     for (std::size_t i = 0; i < entries.value->size(); ++i) {
       Node e = entries.Element(i);
-      StartEntrySpec entry;
+      StartEntryData entry;
       if (area.kind == StartPointType::Transform) {
         if (!r_.Object(e, {"position"})) continue;
       } else if (area.kind == StartPointType::Box) {
@@ -334,7 +334,7 @@ class Parser {
     }
   }
 
-  void Spawner(const Node& n, const WaveSiteSpec& spec, SpawnerSpec& spawner) {
+  void Spawner(const Node& n, const WaveSiteData& data, SpawnerData& spawner) {
     if (!n.present()) {
       r_.Error(n, "is missing");
       return;
@@ -369,8 +369,8 @@ class Parser {
       for (std::size_t i = 0; i < enemies.value->size(); ++i) {
         Node e = enemies.Element(i);
         if (!r_.Object(e, {"template", "groupSize", "weight"})) continue;
-        EnemyEntrySpec entry;
-        entry.templateIndex = TemplateRef(e.Field("template"), spec).value_or(0);
+        EnemyEntryData entry;
+        entry.templateIndex = TemplateRef(e.Field("template"), data).value_or(0);
         entry.groupSize = static_cast<int>(r_.Int(e.Field("groupSize"), 1, 1000, 1).value_or(1));
         entry.weight = static_cast<int>(r_.Int(e.Field("weight"), 0, 1000000, 1).value_or(1));
         anyWeight = anyWeight || entry.weight > 0;
@@ -403,7 +403,7 @@ class Parser {
       if (!(pool ? r_.Object(wn, {"poolSize", "deployments", "enemies"})
                  : r_.Object(wn, {"deployments", "enemies"})))
         continue;
-      WaveSpec wave;
+      WaveData wave;
       wave.deployments = static_cast<int>(r_.Int(wn.Field("deployments"), 1, 100, 1).value_or(1));
       // A size that is itself wrong bounds its group sizes by the largest allowed, so
       // only the one mistake is reported.
@@ -416,8 +416,8 @@ class Parser {
           Node e = enemies.Element(i);
           if (!(pool ? r_.Object(e, {"template", "groupSize"}) : r_.Object(e, {"template", "amount", "groupSize"})))
             continue;
-          EnemyEntrySpec entry;
-          entry.templateIndex = TemplateRef(e.Field("template"), spec).value_or(0);
+          EnemyEntryData entry;
+          entry.templateIndex = TemplateRef(e.Field("template"), data).value_or(0);
           if (pool) {
             entry.groupSize = static_cast<int>(r_.Int(e.Field("groupSize"), 1, wave.poolSize, 1).value_or(1));
           } else {
@@ -432,7 +432,7 @@ class Parser {
     }
   }
 
-  void EndPoints(const Node& n, const WaveSiteSpec& spec, EndPointsSpec& ends) {
+  void EndPoints(const Node& n, const WaveSiteData& data, EndPointsData& ends) {
     if (!n.present()) return;
     if (!r_.Object(n, {"points", "noEndPointEnemies", "colliderSize", "removeOnArrival"})) return;
     ends.enabled = true;
@@ -443,25 +443,25 @@ class Parser {
       for (std::size_t i = 0; i < points.value->size(); ++i) {
         Node p = points.Element(i);
         if (!r_.Object(p, {"position", "enemies"})) continue;
-        EndPointSpec point;
+        EndPointData point;
         point.position = r_.Vec3(p.Field("position"), -kWorld, kWorld, std::nullopt).value_or(Vector3{});
         Node enemies = p.Field("enemies");
         if (enemies.present() && r_.Array(enemies, 0, 32))
           for (std::size_t k = 0; k < enemies.value->size(); ++k)
-            if (auto t = TemplateRef(enemies.Element(k), spec)) point.templates.push_back(*t);
+            if (auto t = TemplateRef(enemies.Element(k), data)) point.templates.push_back(*t);
         ends.points.push_back(std::move(point));
       }
     }
     Node none = n.Field("noEndPointEnemies");
     if (none.present() && r_.Array(none, 0, 32))
       for (std::size_t k = 0; k < none.value->size(); ++k)
-        if (auto t = TemplateRef(none.Element(k), spec)) ends.noEndPointEnemies.push_back(*t);
+        if (auto t = TemplateRef(none.Element(k), data)) ends.noEndPointEnemies.push_back(*t);
   }
 
-  void Navigation(const Node& n, WaveSiteSpec& spec) {
-    NavigationSpec& nav = spec.navigation;
+  void Navigation(const Node& n, WaveSiteData& data) {
+    NavigationData& nav = data.navigation;
     if (!n.present()) {
-      AutoGrid(spec);
+      AutoGrid(data);
       return;
     }
     if (!r_.Object(n, {"origin", "cellSize", "width", "depth", "blocked"})) return;
@@ -486,7 +486,7 @@ class Parser {
   }
 
   // One-metre cells over everything the sites name, with a margin of 5 m.
-  static void AutoGrid(WaveSiteSpec& spec) {
+  static void AutoGrid(WaveSiteData& data) {
     bool any = false;
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     auto add = [&](Vector3 p, float reach) {
@@ -503,21 +503,21 @@ class Parser {
       minZ = std::min(minZ, p.z - reach);
       maxZ = std::max(maxZ, p.z + reach);
     };
-    for (const SiteSpec& site : spec.sites) {
-      for (const StartEntrySpec& e : site.startArea.entries)
+    for (const SiteData& site : data.sites) {
+      for (const StartEntryData& e : site.startArea.entries)
         add(e.position, std::max({e.size.x * 0.5f, e.size.z * 0.5f, e.radius}));
-      for (const EndPointSpec& p : site.endPoints.points) add(p.position, 0);
+      for (const EndPointData& p : site.endPoints.points) add(p.position, 0);
     }
     if (!any) add({0, 0, 0}, 10);
     const float margin = 5.0f;
-    NavigationSpec& nav = spec.navigation;
+    NavigationData& nav = data.navigation;
     nav.cellSize = 1.0f;
     nav.origin = {std::floor(minX - margin), 0.0f, std::floor(minZ - margin)};
     nav.width = std::clamp(static_cast<int>(std::ceil(maxX + margin - nav.origin.x)), 1, 1000);
     nav.depth = std::clamp(static_cast<int>(std::ceil(maxZ + margin - nav.origin.z)), 1, 1000);
   }
 
-  void Schedule(const Node& n, WaveSiteSpec& spec) {
+  void Schedule(const Node& n, WaveSiteData& data) {
     if (!r_.Array(n, 1, 1000)) return;
     for (std::size_t i = 0; i < n.value->size(); ++i) {
       Node e = n.Element(i);
@@ -525,7 +525,7 @@ class Parser {
       ScheduleEntry entry;
       entry.at = r_.Float(e.Field("at"), 0, 3600, std::nullopt).value_or(0);
       entry.wave = static_cast<int>(r_.Int(e.Field("wave"), -1, 99, -1).value_or(-1));
-      spec.schedule.push_back(entry);
+      data.schedule.push_back(entry);
     }
   }
 
@@ -575,13 +575,13 @@ WaveSiteLoad ParseWaveSite(std::string_view text, std::string_view fileName) {
     return load;
   }
   try {
-    load.spec = Parser(fileName, load.errors).Document(root);
+    load.data = Parser(fileName, load.errors).Document(root);
   } catch (const std::exception& e) {
     // The checks above read only what they have tested; this is a last guard.
     load.errors.push_back(fmt::format("{}: could not be read: {}", fileName, e.what()));
-    load.spec.reset();
+    load.data.reset();
   }
-  if (!load.errors.empty()) load.spec.reset();
+  if (!load.errors.empty()) load.data.reset();
   return load;
 }
 

@@ -66,13 +66,13 @@ using FormationType = Skirmora::Formations::FormationEnum::FormationType;
 inline constexpr int kMaxUnitsPerEntry = 100000;
 inline constexpr int kMaxUnitsPlaced = 200000;
 
-struct UnitTemplateSpec {
+struct UnitTemplateData {
   std::string name;
   platform::Vector3 size{1, 2, 1};
   float speed = 3.5f;
 };
 
-struct StartEntrySpec {
+struct StartEntryData {
   platform::Vector3 position;
   platform::Vector3 size;                   // Box
   platform::Vector3 minDistanceFromCenter;  // Box
@@ -80,27 +80,27 @@ struct StartEntrySpec {
   float minRadius = 0.0f;                   // Sphere
 };
 
-struct StartAreaSpec {
+struct StartAreaData {
   StartPointType kind = StartPointType::Transform;
   StartPointPickerType picker = StartPointPickerType::InOrder;
   bool setOneAxisToMinimum = true;
-  std::vector<StartEntrySpec> entries;
+  std::vector<StartEntryData> entries;
 };
 
-struct EnemyEntrySpec {
+struct EnemyEntryData {
   int templateIndex = 0;
   int amount = 1;     // PerWaveCustom
   int groupSize = 1;
   int weight = 1;     // TimedSpawner
 };
 
-struct WaveSpec {
-  std::vector<EnemyEntrySpec> enemies;
+struct WaveData {
+  std::vector<EnemyEntryData> enemies;
   int deployments = 1;
   int poolSize = 1;  // PerWaveRandomPool
 };
 
-struct SpawnerSpec {
+struct SpawnerData {
   SpawnerType kind = SpawnerType::PerWaveCustom;
   SpawnerPickerType picker = SpawnerPickerType::InOrder;
   float spawnRate = 1.0f;
@@ -108,32 +108,32 @@ struct SpawnerSpec {
   float maxTimeForNextDeployment = 0.0f;
   bool autoDeploy = true;
   float maxTime = 0.0f;                // TimedSpawner
-  std::vector<WaveSpec> waves;         // per-wave spawners
-  std::vector<EnemyEntrySpec> enemies; // TimedSpawner
+  std::vector<WaveData> waves;         // per-wave spawners
+  std::vector<EnemyEntryData> enemies; // TimedSpawner
 };
 
-struct EndPointSpec {
+struct EndPointData {
   platform::Vector3 position;
   std::vector<int> templates;  // empty: every template
 };
 
-struct EndPointsSpec {
+struct EndPointsData {
   bool enabled = false;
-  std::vector<EndPointSpec> points;
+  std::vector<EndPointData> points;
   std::vector<int> noEndPointEnemies;
   platform::Vector3 colliderSize{1, 2, 1};
   bool removeOnArrival = true;
 };
 
-struct SiteSpec {
+struct SiteData {
   std::string name;
-  StartAreaSpec startArea;
-  SpawnerSpec spawner;
-  EndPointsSpec endPoints;
+  StartAreaData startArea;
+  SpawnerData spawner;
+  EndPointsData endPoints;
   FormationType formation = FormationType::Square;
 };
 
-struct NavigationSpec {
+struct NavigationData {
   platform::Vector3 origin;
   float cellSize = 1.0f;
   int width = 0;
@@ -146,18 +146,18 @@ struct ScheduleEntry {
   int wave = -1;
 };
 
-struct WaveSiteSpec {
+struct WaveSiteData {
   std::uint64_t seed = 1;
   float seconds = 0.0f;
   float frameSeconds = 0.05f;
-  std::vector<UnitTemplateSpec> templates;
-  std::vector<SiteSpec> sites;
-  NavigationSpec navigation;  // filled in when the file gives none
+  std::vector<UnitTemplateData> templates;
+  std::vector<SiteData> sites;
+  NavigationData navigation;  // filled in when the file gives none
   std::vector<ScheduleEntry> schedule;  // in file order
 };
 
 struct WaveSiteLoad {
-  std::optional<WaveSiteSpec> spec;
+  std::optional<WaveSiteData> data;
   std::vector<std::string> errors;
 };
 

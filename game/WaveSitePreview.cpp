@@ -45,7 +45,7 @@ std::string WaveLabel(const SiteSummary& site, int wave) {
   return site.name + (site.kind == SpawnerType::TimedSpawner ? " run " : " wave ") + std::to_string(wave + 1);
 }
 
-SiteSummary Summarise(const SiteSpec& site) {
+SiteSummary Summarise(const SiteData& site) {
   SiteSummary s;
   s.name = site.name;
   s.kind = site.spawner.kind;
@@ -54,12 +54,12 @@ SiteSummary Summarise(const SiteSpec& site) {
   for (std::size_t w = 0; w < site.spawner.waves.size(); ++w) {
     WaveSummary wave;
     wave.number = static_cast<int>(w + 1);
-    const WaveSpec& spec = site.spawner.waves[w];
+    const WaveData& data = site.spawner.waves[w];
     if (s.kind == SpawnerType::PerWaveRandomPool) {
-      wave.planned = spec.poolSize;
+      wave.planned = data.poolSize;
     } else {
       wave.planned = 0;
-      for (const EnemyEntrySpec& e : spec.enemies) wave.planned += e.amount;
+      for (const EnemyEntryData& e : data.enemies) wave.planned += e.amount;
     }
     s.waves.push_back(wave);
   }
@@ -77,11 +77,11 @@ WaveSummary& WaveAt(SiteSummary& site, int wave) {
 
 }  // namespace
 
-PreviewReport RunWaveSitePreview(const WaveSiteSpec& spec, const PreviewOptions& options) {
+PreviewReport RunWaveSitePreview(const WaveSiteData& data, const PreviewOptions& options) {
   PreviewReport report;
-  report.seed = options.seed.value_or(spec.seed);
-  report.seconds = options.seconds.value_or(spec.seconds);
-  report.frameSeconds = spec.frameSeconds;
+  report.seed = options.seed.value_or(data.seed);
+  report.seconds = options.seconds.value_or(data.seconds);
+  report.frameSeconds = data.frameSeconds;
 
   platform::WorldOptions worldOptions;
   worldOptions.seed = report.seed;
@@ -89,14 +89,14 @@ PreviewReport RunWaveSitePreview(const WaveSiteSpec& spec, const PreviewOptions&
   world.log().ClearSinks();
   world.log().AddSink(std::make_shared<TimedLogSink>(world, report));
 
-  WaveSiteScene scene = BuildWaveSite(world, spec);
-  for (const SiteSpec& site : spec.sites) report.sites.push_back(Summarise(site));
+  WaveSiteScene scene = BuildWaveSite(world, data);
+  for (const SiteData& site : data.sites) report.sites.push_back(Summarise(site));
 
   struct LastGroup {
     float time = -1.0f;
     int wave = -1;
   };
-  std::vector<LastGroup> lastGroup(spec.sites.size());
+  std::vector<LastGroup> lastGroup(data.sites.size());
   for (std::size_t i = 0; i < scene.spawners.size(); ++i) {
     scene.spawners[i]->onUnitPlaced = [&, i](platform::GameObject& unit, int wave) {
       const float now = world.time().time();
@@ -140,16 +140,16 @@ PreviewReport RunWaveSitePreview(const WaveSiteSpec& spec, const PreviewOptions&
     }
   };
 
-  std::vector<std::size_t> order(spec.schedule.size());
+  std::vector<std::size_t> order(data.schedule.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return spec.schedule[a].at < spec.schedule[b].at; });
-  for (const ScheduleEntry& e : spec.schedule) report.schedule.push_back({e, false});
+                   [&](std::size_t a, std::size_t b) { return data.schedule[a].at < data.schedule[b].at; });
+  for (const ScheduleEntry& e : data.schedule) report.schedule.push_back({e, false});
   std::size_t next = 0;
   auto fireDue = [&] {
-    while (next < order.size() && SecondsToMicros(spec.schedule[order[next]].at) <= world.time().scaledNow()) {
+    while (next < order.size() && SecondsToMicros(data.schedule[order[next]].at) <= world.time().scaledNow()) {
       report.schedule[order[next]].reached = true;
-      scene.manager->StartAllConfigWaves(spec.schedule[order[next]].wave);
+      scene.manager->StartAllConfigWaves(data.schedule[order[next]].wave);
       ++next;
       track();
     }
@@ -159,7 +159,7 @@ PreviewReport RunWaveSitePreview(const WaveSiteSpec& spec, const PreviewOptions&
   fireDue();
   const Micros end = SecondsToMicros(report.seconds);
   while (world.time().scaledNow() < end) {
-    world.Step(spec.frameSeconds);
+    world.Step(data.frameSeconds);
     track();
     fireDue();
     if (report.spawns.size() > static_cast<std::size_t>(kMaxUnitsPlaced)) {

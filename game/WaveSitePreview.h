@@ -79,7 +79,7 @@ struct PreviewReport {
   std::string error;  // set when the run had to stop
 };
 
-PreviewReport RunWaveSitePreview(const WaveSiteSpec& spec, const PreviewOptions& options = {});
+PreviewReport RunWaveSitePreview(const WaveSiteData& data, const PreviewOptions& options = {});
 
 // The report's drawing as an SVG picture seen from above.
 std::string PreviewSvg(const PreviewReport& report, const std::string& title);

@@ -29,7 +29,7 @@ Transform& Marker(World& world, const std::string& name, platform::Vector3 at, T
   return o.transform();
 }
 
-void ConfigureStartArea(World& world, GameObject& site, const StartAreaSpec& area, Transform& markers) {
+void ConfigureStartArea(World& world, GameObject& site, const StartAreaData& area, Transform& markers) {
   namespace SP = Skirmora::StartPoints;
   std::vector<Transform*> points;
   for (std::size_t i = 0; i < area.entries.size(); ++i)
@@ -48,17 +48,17 @@ void ConfigureStartArea(World& world, GameObject& site, const StartAreaSpec& are
   }
 }
 
-void ConfigureSpawner(Spawners::SpawnerBase& base, const SpawnerSpec& s, const std::vector<GameObject*>& templates) {
+void ConfigureSpawner(Spawners::SpawnerBase& base, const SpawnerData& s, const std::vector<GameObject*>& templates) {
   auto at = [&](int index) { return platform::Ref<GameObject>(templates[static_cast<std::size_t>(index)]); };
   base.spawnRate = s.spawnRate;
   if (auto* custom = dynamic_cast<Spawners::PerWaveCustom*>(&base)) {
     custom->minTimeForNextDeployment = s.minTimeForNextDeployment;
     custom->maxTimeForNextDeployment = s.maxTimeForNextDeployment;
     custom->autoDeploy = s.autoDeploy;
-    for (const WaveSpec& w : s.waves) {
+    for (const WaveData& w : s.waves) {
       Spawners::PerWaveCustom::SingleWave wave;
       wave.deployments = w.deployments;
-      for (const EnemyEntrySpec& e : w.enemies) wave.enemies.push_back({"", at(e.templateIndex), e.amount, e.groupSize});
+      for (const EnemyEntryData& e : w.enemies) wave.enemies.push_back({"", at(e.templateIndex), e.amount, e.groupSize});
       custom->enemyWaves.push_back(std::move(wave));
     }
     custom->OnValidate();
@@ -66,23 +66,23 @@ void ConfigureSpawner(Spawners::SpawnerBase& base, const SpawnerSpec& s, const s
     pool->minTimeForNextDeployment = s.minTimeForNextDeployment;
     pool->maxTimeForNextDeployment = s.maxTimeForNextDeployment;
     pool->autoDeploy = s.autoDeploy;
-    for (const WaveSpec& w : s.waves) {
+    for (const WaveData& w : s.waves) {
       Spawners::PerWaveRandomPool::SingleWave wave;
       wave.deployments = w.deployments;
       wave.poolSize = w.poolSize;
-      for (const EnemyEntrySpec& e : w.enemies) wave.enemies.push_back({"", at(e.templateIndex), e.groupSize});
+      for (const EnemyEntryData& e : w.enemies) wave.enemies.push_back({"", at(e.templateIndex), e.groupSize});
       pool->enemyWaves.push_back(std::move(wave));
     }
     pool->OnValidate();
   } else if (auto* timed = dynamic_cast<Spawners::TimedSpawner*>(&base)) {
     timed->maxTime = s.maxTime;
-    for (const EnemyEntrySpec& e : s.enemies)
+    for (const EnemyEntryData& e : s.enemies)
       timed->enemyList.push_back({"", at(e.templateIndex), e.groupSize, e.weight});
     timed->OnValidate();
   }
 }
 
-void ConfigureEndPoints(World& world, GameObject& site, const EndPointsSpec& ends,
+void ConfigureEndPoints(World& world, GameObject& site, const EndPointsData& ends,
                         const std::vector<GameObject*>& templates, Transform& markers) {
   auto* endPoint = site.GetComponent<Skirmora::EndPoints::EndPoint>();
   if (!endPoint) return;
@@ -103,7 +103,7 @@ void ConfigureEndPoints(World& world, GameObject& site, const EndPointsSpec& end
 
 }  // namespace
 
-WaveSiteScene BuildWaveSite(World& world, const WaveSiteSpec& spec) {
+WaveSiteScene BuildWaveSite(World& world, const WaveSiteData& data) {
   WaveSiteScene scene;
   scene.spawnerFinished = std::make_shared<Skirmora::Events::BoolEvent>();
   scene.totalEnemies = std::make_shared<Skirmora::Events::IntEvent>();
@@ -111,11 +111,11 @@ WaveSiteScene BuildWaveSite(World& world, const WaveSiteSpec& spec) {
   scene.aliveEnemies = std::make_shared<Skirmora::Events::IntEvent>();
 
   bool removeOnArrival = false;
-  for (const SiteSpec& site : spec.sites) removeOnArrival = removeOnArrival || (site.endPoints.enabled && site.endPoints.removeOnArrival);
+  for (const SiteData& site : data.sites) removeOnArrival = removeOnArrival || (site.endPoints.enabled && site.endPoints.removeOnArrival);
 
   World::Setup setup(world);
 
-  for (const UnitTemplateSpec& t : spec.templates) {
+  for (const UnitTemplateData& t : data.templates) {
     GameObject& unit = world.CreateTemplate(t.name);
     unit.AddComponent<platform::BoxCollider>([&](platform::BoxCollider& b) {
       b.size = t.size;
@@ -162,13 +162,13 @@ WaveSiteScene BuildWaveSite(World& world, const WaveSiteSpec& spec) {
   scene.aliveLabel->text = "Alive Enemies: 0";
 
   world.CreateGameObject("Navigation").AddComponent<platform::NavMeshSurface>([&](platform::NavMeshSurface& s) {
-    const NavigationSpec& nav = spec.navigation;
+    const NavigationData& nav = data.navigation;
     s.grid = platform::NavGrid(nav.origin, nav.cellSize, nav.width, nav.depth);
     for (const auto& [from, to] : nav.blocked) s.grid.SetBlockedArea(from, to);
   });
 
   GameObject& units = world.CreateGameObject("Units");
-  for (const SiteSpec& site : spec.sites) {
+  for (const SiteData& site : data.sites) {
     world.CreateGameObject(site.name, &units.transform());
     GameObject& object = world.CreateGameObject(site.name);
     auto& config = object.AddComponent<Skirmora::WaveConfigurator>([&](Skirmora::WaveConfigurator& c) {

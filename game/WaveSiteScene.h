@@ -52,6 +52,6 @@ struct WaveSiteScene {
   std::vector<Skirmora::Spawners::SpawnerBase*> spawners;
 };
 
-WaveSiteScene BuildWaveSite(platform::World& world, const WaveSiteSpec& spec);
+WaveSiteScene BuildWaveSite(platform::World& world, const WaveSiteData& data);
 
 }  // namespace robo::game

@@ -81,7 +81,7 @@ CLI::App& AddWavesCommand(CLI::App& app, WavesArgs& args) {
 
 int RunWaves(const WavesArgs& args, std::FILE* out, std::FILE* err) {
   game::WaveSiteLoad load = game::LoadWaveSiteFile(args.file);
-  if (!load.spec) {
+  if (!load.data) {
     for (const std::string& e : load.errors) fmt::print(err, "error: {}\n", e);
     fmt::print(err, "{}: not a valid wave-site description ({} problem{})\n", args.file, load.errors.size(),
                load.errors.size() == 1 ? "" : "s");
@@ -90,7 +90,7 @@ int RunWaves(const WavesArgs& args, std::FILE* out, std::FILE* err) {
   game::PreviewOptions options;
   options.seconds = args.seconds;
   options.seed = args.seed;
-  const PreviewReport report = game::RunWaveSitePreview(*load.spec, options);
+  const PreviewReport report = game::RunWaveSitePreview(*load.data, options);
   PrintReport(out, args.file, report);
 
   int status = 0;

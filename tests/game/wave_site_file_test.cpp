@@ -47,7 +47,7 @@ json PoolSpawnerJson() {
 
 std::vector<std::string> Errors(const std::string& text) {
   WaveSiteLoad load = ParseWaveSite(text, "site.json");
-  EXPECT_EQ(load.spec.has_value(), load.errors.empty());
+  EXPECT_EQ(load.data.has_value(), load.errors.empty());
   return load.errors;
 }
 
@@ -229,13 +229,13 @@ TEST(WaveSiteFileTest, AWrongAmountOrPoolSizeIsTheOnlyProblemReported) {
 
 TEST(WaveSiteFileTest, AValidDocumentGivesItsValuesAndDefaults) {
   WaveSiteLoad load = ParseWaveSite(ValidDocument().dump(), "site.json");
-  ASSERT_TRUE(load.spec) << ::testing::PrintToString(load.errors);
-  const WaveSiteSpec& s = *load.spec;
+  ASSERT_TRUE(load.data) << ::testing::PrintToString(load.errors);
+  const WaveSiteData& s = *load.data;
   EXPECT_EQ(s.seed, 5u);
   EXPECT_FLOAT_EQ(s.frameSeconds, 0.05f);
   EXPECT_EQ(s.templates[0].size, (platform::Vector3{1, 2, 1}));
   EXPECT_FLOAT_EQ(s.templates[1].speed, 2.0f);
-  const SiteSpec& site = s.sites[0];
+  const SiteData& site = s.sites[0];
   EXPECT_EQ(site.startArea.kind, StartPointType::Box);
   EXPECT_EQ(site.startArea.picker, StartPointPickerType::InOrder);
   EXPECT_TRUE(site.startArea.setOneAxisToMinimum);
@@ -283,7 +283,7 @@ TEST(WaveSiteFileTest, DamagedDocumentsNeverCrashTheReader) {
     }
     *node = replacements[random.Range(0, static_cast<int>(std::size(replacements)))];
     WaveSiteLoad load = ParseWaveSite(doc.dump(), "damaged.json");
-    EXPECT_EQ(load.spec.has_value(), load.errors.empty());
+    EXPECT_EQ(load.data.has_value(), load.errors.empty());
   }
 }
 
@@ -306,7 +306,7 @@ TEST(WaveSiteFileTest, TheShippedExamplesAreValid) {
     if (entry.path().extension() != ".json") continue;
     SCOPED_TRACE(entry.path().string());
     WaveSiteLoad load = LoadWaveSiteFile(entry.path());
-    EXPECT_TRUE(load.spec) << ::testing::PrintToString(load.errors);
+    EXPECT_TRUE(load.data) << ::testing::PrintToString(load.errors);
     ++count;
   }
   EXPECT_GE(count, 2);

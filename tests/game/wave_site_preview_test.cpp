@@ -26,10 +26,10 @@ using namespace robo::game;
 
 namespace {
 
-WaveSiteSpec Parse(const std::string& text) {
+WaveSiteData Parse(const std::string& text) {
   WaveSiteLoad load = ParseWaveSite(text, "test.json");
-  EXPECT_TRUE(load.spec) << ::testing::PrintToString(load.errors);
-  return load.spec.value_or(WaveSiteSpec{});
+  EXPECT_TRUE(load.data) << ::testing::PrintToString(load.errors);
+  return load.data.value_or(WaveSiteData{});
 }
 
 const char* kGate = R"({
@@ -51,8 +51,8 @@ const char* kGate = R"({
 class WaveSiteSceneTest : public robo::test::WorldFixture {};
 
 TEST_F(WaveSiteSceneTest, TheDescriptionBecomesAConfiguredSite) {
-  const WaveSiteSpec spec = Parse(kGate);
-  WaveSiteScene scene = BuildWaveSite(world(), spec);
+  const WaveSiteData data = Parse(kGate);
+  WaveSiteScene scene = BuildWaveSite(world(), data);
   ASSERT_EQ(scene.configurators.size(), 1u);
   platform::GameObject& site = scene.configurators[0]->gameObject();
   EXPECT_EQ(site.name, "Gate");
@@ -113,14 +113,14 @@ TEST(WaveSitePreviewTest, ARunReportsTheLabelsAndEveryWave) {
 }
 
 TEST(WaveSitePreviewTest, TheSameSeedGivesTheSameRunAndAnotherSeedAnother) {
-  const WaveSiteSpec spec = Parse(kGate);
-  const PreviewReport a = RunWaveSitePreview(spec), b = RunWaveSitePreview(spec);
+  const WaveSiteData data = Parse(kGate);
+  const PreviewReport a = RunWaveSitePreview(data), b = RunWaveSitePreview(data);
   ASSERT_EQ(a.spawns.size(), b.spawns.size());
   for (std::size_t i = 0; i < a.spawns.size(); ++i) EXPECT_EQ(a.spawns[i].position, b.spawns[i].position);
   EXPECT_EQ(PreviewSvg(a, "t"), PreviewSvg(b, "t"));
   PreviewOptions other;
   other.seed = 10;
-  const PreviewReport c = RunWaveSitePreview(spec, other);
+  const PreviewReport c = RunWaveSitePreview(data, other);
   ASSERT_EQ(c.spawns.size(), a.spawns.size());
   EXPECT_EQ(c.seed, 10u);
   bool differs = false;
@@ -185,8 +185,8 @@ TEST(WaveSitePreviewTest, TheShippedExamplesRunToTheEnd) {
     if (entry.path().extension() != ".json") continue;
     SCOPED_TRACE(entry.path().string());
     WaveSiteLoad load = LoadWaveSiteFile(entry.path());
-    ASSERT_TRUE(load.spec);
-    const PreviewReport r = RunWaveSitePreview(*load.spec);
+    ASSERT_TRUE(load.data);
+    const PreviewReport r = RunWaveSitePreview(*load.data);
     EXPECT_TRUE(r.error.empty()) << r.error;
     EXPECT_FALSE(r.spawns.empty());
     for (const auto& e : r.log) EXPECT_NE(e.level, platform::LogLevel::Error) << e.message;
