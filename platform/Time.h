@@ -4,14 +4,22 @@
 // front end feeds measured frame durations). Clocks count whole microseconds so
 // that ten frames of 0.1 s are exactly one second.
 
+#include <cmath>
 #include <cstdint>
 
 namespace platform {
 
 using Micros = std::int64_t;
 
+// Saturating: a duration beyond any run (also an infinite one) becomes about
+// 31,700 years, so a wait or delayed call of that length stays pending for good
+// and adding it to a clock cannot overflow; NaN counts as no time.
 inline Micros SecondsToMicros(double seconds) {
+  constexpr double kLimitMicros = 1e18;
+  if (std::isnan(seconds)) return 0;
   double us = seconds * 1e6;
+  if (us >= kLimitMicros) return static_cast<Micros>(kLimitMicros);
+  if (us <= -kLimitMicros) return -static_cast<Micros>(kLimitMicros);
   return static_cast<Micros>(us < 0 ? us - 0.5 : us + 0.5);
 }
 inline double MicrosToSeconds(Micros us) { return static_cast<double>(us) / 1e6; }

@@ -1,0 +1,18 @@
+// robo: the game's command-line program.
+//   robo waves FILE [--svg OUT] [--seconds N] [--seed N]   preview a wave site
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "apps/robo/WavesCommand.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"robo: the game's command-line tools"};
+  app.require_subcommand(1);
+  robo::app::WavesArgs waves;
+  CLI::App& wavesCommand = robo::app::AddWavesCommand(app, waves);
+  CLI11_PARSE(app, argc, argv);
+  if (wavesCommand.parsed()) return robo::app::RunWaves(waves, stdout, stderr);
+  return 0;
+}

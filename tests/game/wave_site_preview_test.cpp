@@ -1,0 +1,196 @@
+// The wave-site assembly and preview: the scene a description builds, a run on
+// virtual time with its labels and per-wave summary, determinism for a seed, the
+// schedule, and the picture.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/WaveSiteFile.h"
+#include "game/WaveSitePreview.h"
+#include "game/WaveSiteScene.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "platform/Triggers.h"
+#include "support/WorldFixture.h"
+#include "waves/Demo/DestroyWhenCollisionWithLayer.h"
+#include "waves/EndPoints/EndPoint.h"
+#include "waves/SpawnerPickers/ReverseOrderSpawner.h"
+#include "waves/Spawners/PerWaveCustom.h"
+#include "waves/Spawners/TimedSpawner.h"
+#include "waves/StartPointPickers/RandomGuaranteedStartPoint.h"
+#include "waves/StartPoints/ListOfBoxes.h"
+
+using namespace robo::game;
+
+namespace {
+
+WaveSiteData Parse(const std::string& text) {
+  WaveSiteLoad load = ParseWaveSite(text, "test.json");
+  EXPECT_TRUE(load.data) << ::testing::PrintToString(load.errors);
+  return load.data.value_or(WaveSiteData{});
+}
+
+const char* kGate = R"({
+  "seed": 9, "seconds": 30,
+  "templates": [{"name": "Grunt", "size": [1, 2, 1], "speed": 6}, {"name": "Brute", "size": [2, 2, 2]}],
+  "sites": [{
+    "name": "Gate",
+    "startArea": {"kind": "Box", "picker": "RandomGuaranteed",
+                  "entries": [{"position": [0, 0, 12], "size": [6, 0, 2]}, {"position": [8, 0, 12], "size": [2, 0, 2]}]},
+    "spawner": {"kind": "PerWaveCustom", "picker": "ReverseOrder", "spawnRate": 2,
+                "waves": [{"deployments": 2, "enemies": [{"template": "Grunt", "amount": 7, "groupSize": 2},
+                                                         {"template": "Brute", "amount": 2, "groupSize": 1}]},
+                          {"enemies": [{"template": "Grunt", "amount": 3, "groupSize": 3}]}]},
+    "endPoints": {"points": [{"position": [0, 0, -8]}], "noEndPointEnemies": ["Brute"], "colliderSize": [2, 2, 2]}
+  }],
+  "schedule": [{"at": 0}, {"at": 15}, {"at": 40}]
+})";
+
+class WaveSiteSceneTest : public robo::test::WorldFixture {};
+
+TEST_F(WaveSiteSceneTest, TheDescriptionBecomesAConfiguredSite) {
+  const WaveSiteData data = Parse(kGate);
+  WaveSiteScene scene = BuildWaveSite(world(), data);
+  ASSERT_EQ(scene.configurators.size(), 1u);
+  platform::GameObject& site = scene.configurators[0]->gameObject();
+  EXPECT_EQ(site.name, "Gate");
+  auto* boxes = site.GetComponent<Skirmora::StartPoints::ListOfBoxes>();
+  ASSERT_NE(boxes, nullptr);
+  ASSERT_EQ(boxes->startPoints.size(), 2u);
+  EXPECT_EQ(boxes->startPoints[1].transform->position(), (platform::Vector3{8, 0, 12}));
+  EXPECT_NE(site.GetComponent<Skirmora::StartPoints::StartPointPickers::RandomGuaranteedStartPoint>(), nullptr);
+  auto* spawner = site.GetComponent<Skirmora::Spawners::PerWaveCustom>();
+  ASSERT_NE(spawner, nullptr);
+  EXPECT_EQ(spawner->enemyWaves.size(), 2u);
+  EXPECT_EQ(spawner->enemyWaves[1].name, "Wave 2");
+  EXPECT_EQ(spawner->enemyWaves[0].enemies[0].gameObject.get(), scene.templates[0]);
+  EXPECT_NE(site.GetComponent<Skirmora::Spawners::SpawnerPickers::ReverseOrderSpawner>(), nullptr);
+  auto* endPoint = site.GetComponent<Skirmora::EndPoints::EndPoint>();
+  ASSERT_NE(endPoint, nullptr);
+  EXPECT_EQ(endPoint->endPoints[0].name, "End point 1");
+  EXPECT_EQ(endPoint->endPoints[0].endPoint->gameObject().layer, kEndPointLayer);
+  EXPECT_EQ(endPoint->noEndPointEnemies.size(), 1u);
+  // The end point got its trigger volume on creation, and the templates remove units that touch it.
+  auto* volume = endPoint->endPoints[0].endPoint->gameObject().GetComponent<platform::BoxCollider>();
+  ASSERT_NE(volume, nullptr);
+  EXPECT_TRUE(volume->isTrigger);
+  EXPECT_NE(scene.templates[0]->GetComponent<Skirmora::Demo::DestroyWhenCollisionWithLayer>(), nullptr);
+  EXPECT_NE(platform::Triggers::Of(world()), nullptr);
+  EXPECT_NE(platform::NavMeshSurface::Find(world()), nullptr);
+  Step();
+  EXPECT_EQ(scene.manager->WaveConfigurators().size(), 1u);
+  EXPECT_EQ(scene.totalLabel->text, "Total Enemies: 12");
+  EXPECT_EQ(spawner->Parent().get(), &world().Find("/Units/Gate")->transform());
+}
+
+TEST(WaveSitePreviewTest, ARunReportsTheLabelsAndEveryWave) {
+  const PreviewReport r = RunWaveSitePreview(Parse(kGate));
+  EXPECT_TRUE(r.error.empty());
+  EXPECT_EQ(r.totalLabel, "Total Enemies: 12");
+  EXPECT_EQ(r.deployedLabel, "Deployed Enemies: 12");
+  ASSERT_EQ(r.sites.size(), 1u);
+  const SiteSummary& site = r.sites[0];
+  ASSERT_EQ(site.waves.size(), 2u);
+  EXPECT_EQ(site.waves[0].planned, 9);
+  EXPECT_EQ(site.waves[0].placed, 9);
+  EXPECT_EQ(site.waves[1].placed, 3);
+  EXPECT_EQ(site.waves[1].groups, 1);
+  EXPECT_FLOAT_EQ(site.waves[1].firstAt, 15.0f);
+  EXPECT_GT(site.waves[0].completedAt, site.waves[0].lastAt);
+  EXPECT_GT(site.waves[1].completedAt, 15.0f);
+  EXPECT_FALSE(site.inRun);
+  EXPECT_TRUE(r.managerFinished);
+  EXPECT_EQ(r.managerFinishedCount, 1);
+  // Grunts walk to the end point and are removed there; brutes have none and stay.
+  EXPECT_EQ(r.aliveLabel, "Alive Enemies: 2");
+  ASSERT_EQ(r.schedule.size(), 3u);
+  EXPECT_TRUE(r.schedule[0].reached);
+  EXPECT_TRUE(r.schedule[1].reached);
+  EXPECT_FALSE(r.schedule[2].reached);
+  EXPECT_EQ(r.spawns.size(), 12u);
+}
+
+TEST(WaveSitePreviewTest, TheSameSeedGivesTheSameRunAndAnotherSeedAnother) {
+  const WaveSiteData data = Parse(kGate);
+  const PreviewReport a = RunWaveSitePreview(data), b = RunWaveSitePreview(data);
+  ASSERT_EQ(a.spawns.size(), b.spawns.size());
+  for (std::size_t i = 0; i < a.spawns.size(); ++i) EXPECT_EQ(a.spawns[i].position, b.spawns[i].position);
+  EXPECT_EQ(PreviewSvg(a, "t"), PreviewSvg(b, "t"));
+  PreviewOptions other;
+  other.seed = 10;
+  const PreviewReport c = RunWaveSitePreview(data, other);
+  ASSERT_EQ(c.spawns.size(), a.spawns.size());
+  EXPECT_EQ(c.seed, 10u);
+  bool differs = false;
+  for (std::size_t i = 0; i < a.spawns.size(); ++i) differs = differs || !(a.spawns[i].position == c.spawns[i].position);
+  EXPECT_TRUE(differs);
+}
+
+TEST(WaveSitePreviewTest, ShorterSecondsCutTheRun) {
+  PreviewOptions options;
+  options.seconds = 5;
+  const PreviewReport r = RunWaveSitePreview(Parse(kGate), options);
+  EXPECT_FLOAT_EQ(r.seconds, 5.0f);
+  EXPECT_FALSE(r.schedule[1].reached);
+  EXPECT_EQ(r.sites[0].waves[1].placed, 0);
+  EXPECT_FLOAT_EQ(r.sites[0].waves[1].completedAt, -1.0f);
+}
+
+TEST(WaveSitePreviewTest, TimedRunsAreSummarisedPerRunAndTheLogIsKept) {
+  const PreviewReport r = RunWaveSitePreview(Parse(R"({
+    "seconds": 12, "frameSeconds": 0.25,
+    "templates": [{"name": "Scout"}],
+    "sites": [{"name": "Posts", "startArea": {"kind": "Transform", "entries": [{"position": [0, 0, 0]}]},
+               "spawner": {"kind": "TimedSpawner", "spawnRate": 1, "maxTime": 4,
+                           "enemies": [{"template": "Scout", "groupSize": 2, "weight": 1}]}}],
+    "schedule": [{"at": 0}, {"at": 2, "wave": 3}, {"at": 6}]
+  })"));
+  const SiteSummary& site = r.sites[0];
+  EXPECT_EQ(site.kind, SpawnerType::TimedSpawner);
+  ASSERT_EQ(site.waves.size(), 2u);
+  EXPECT_EQ(site.waves[0].placed, 8);  // groups at 0, 1, 2, 3
+  EXPECT_FLOAT_EQ(site.waves[0].completedAt, 4.0f);
+  EXPECT_EQ(site.waves[1].placed, 0);  // the time was used up: the second run places nothing
+  EXPECT_TRUE(site.inRun);
+  ASSERT_EQ(r.log.size(), 1u);
+  EXPECT_EQ(r.log[0].message, "TimedSpawner does not have waves. Spawning like normal.");
+  EXPECT_FLOAT_EQ(r.logTimes[0], 2.0f);
+}
+
+TEST(WaveSitePreviewTest, ThePictureShowsTheSiteAndEverySpawnByWave) {
+  const PreviewReport r = RunWaveSitePreview(Parse(kGate));
+  int spawnMarks = 0, areas = 0, lastPoint = 0, endPoints = 0;
+  for (const platform::DebugShape& s : r.drawing) {
+    spawnMarks += s.owner.rfind("Gate wave ", 0) == 0;
+    areas += s.owner == "Gate/ListOfBoxes" && s.kind == platform::ShapeKind::WireCube;
+    lastPoint += s.owner == "Gate/ListOfBoxes" && s.color == platform::Color::red();
+    endPoints += s.owner == "Gate/EndPoint" && s.kind == platform::ShapeKind::WireSphere;
+  }
+  EXPECT_EQ(spawnMarks, 12);
+  EXPECT_EQ(areas, 2);
+  EXPECT_EQ(lastPoint, 1);
+  EXPECT_EQ(endPoints, 1);
+  EXPECT_EQ(r.drawing.back().color, platform::Color::red());  // the last point stays visible on top
+  const std::string svg = PreviewSvg(r, "Gate preview");
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("Gate wave 1 spawn"), std::string::npos);
+  EXPECT_NE(svg.find("Gate wave 2 spawn"), std::string::npos);
+}
+
+TEST(WaveSitePreviewTest, TheShippedExamplesRunToTheEnd) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::directory_iterator(fs::path(ROBO_SOURCE_DIR) / "content" / "waves")) {
+    if (entry.path().extension() != ".json") continue;
+    SCOPED_TRACE(entry.path().string());
+    WaveSiteLoad load = LoadWaveSiteFile(entry.path());
+    ASSERT_TRUE(load.data);
+    const PreviewReport r = RunWaveSitePreview(*load.data);
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_FALSE(r.spawns.empty());
+    for (const auto& e : r.log) EXPECT_NE(e.level, platform::LogLevel::Error) << e.message;
+  }
+}
+
+}  // namespace
