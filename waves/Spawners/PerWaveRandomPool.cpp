@@ -6,22 +6,10 @@
 
 namespace Skirmora::Spawners {
 
-PerWaveRandomPool::PerWaveRandomPool(const PerWaveRandomPool& o)
-    : Behaviour(o),
-      showWaveListControls(o.showWaveListControls),
-      showEnemiesListControls(o.showEnemiesListControls),
-      enemyWaves(o.enemyWaves),
-      minTimeForNextDeployment(o.minTimeForNextDeployment),
-      maxTimeForNextDeployment(o.maxTimeForNextDeployment),
-      autoDeploy(o.autoDeploy),
-      eventTotalEnemies(o.eventTotalEnemies) {}
-
 void PerWaveRandomPool::Start() {
   FindParent();
   InvertSpawnRate();
-  currentWave = 0;
-  currentDeployment = 1;
-  for (std::size_t i = 0; i < enemyWaves.size(); ++i) waveCompletion.push_back(false);
+  ResetWaveCounters();
   if (FindEndPoints()) {
     for (const SingleWave& wave : enemyWaves) {
       if (eventTotalEnemies) eventTotalEnemies->Raise(wave.poolSize);
@@ -31,39 +19,10 @@ void PerWaveRandomPool::Start() {
   FindWaveConfig();
 }
 
-void PerWaveRandomPool::StartWave() {
-  if (currentWave >= static_cast<int>(enemyWaves.size())) {
-    platform::Debug::Log("Final wave already reached. No more waves left!");
-    return;
-  }
-  BeginRun(DeployTroops(currentWave));
-}
-
-void PerWaveRandomPool::StartWave(int wave) {
-  if (wave < 0 || wave >= static_cast<int>(enemyWaves.size())) {
-    platform::Debug::LogError("Given wave number is invalid");
-    return;
-  }
-  BeginRun(DeployTroops(wave));
-}
-
-bool PerWaveRandomPool::IsWaveCompleted(int wave) {
-  return wave >= 0 && static_cast<std::size_t>(wave) < waveCompletion.size() &&
-         waveCompletion[static_cast<std::size_t>(wave)];
-}
-
 platform::Sequence PerWaveRandomPool::DeployTroops(int w) {
-  // The wave is read by index at every step; a list edited while a deployment
-  // runs is never read outside its bounds.
-  auto waveAt = [this](int index) -> const SingleWave* {
-    return index >= 0 && static_cast<std::size_t>(index) < enemyWaves.size()
-               ? &enemyWaves[static_cast<std::size_t>(index)]
-               : nullptr;
-  };
-
   int deployedCount = 0;
   int toDeploy = 0;
-  if (const SingleWave* wave = waveAt(w)) {
+  if (const SingleWave* wave = WaveAt(w)) {
     const int poolSize = wave->poolSize;
     const int deployments = std::max(wave->deployments, 1);
     toDeploy = poolSize / deployments;
@@ -72,7 +31,7 @@ platform::Sequence PerWaveRandomPool::DeployTroops(int w) {
 
   while (deployedCount < toDeploy) {
     const int leftOverPoolSize = toDeploy - deployedCount;
-    const SingleWave* wave = waveAt(w);
+    const SingleWave* wave = WaveAt(w);
     const int entries = wave ? static_cast<int>(wave->enemies.size()) : 0;
     if (entries == 0) {
       world().log().Error(Where() + ": wave " + std::to_string(w + 1) + " has no enemies to draw from; " +
@@ -87,19 +46,7 @@ platform::Sequence PerWaveRandomPool::DeployTroops(int w) {
     co_await spawnWait;
   }
 
-  const SingleWave* wave = waveAt(w);
-  const int deployments = wave ? std::max(wave->deployments, 1) : 1;
-  if (currentDeployment == deployments) {
-    waveInProgress = false;
-    ++currentWave;
-    currentDeployment = 1;
-    if (static_cast<std::size_t>(w) < waveCompletion.size()) waveCompletion[static_cast<std::size_t>(w)] = true;
-    EndRun();
-  } else {
-    ++currentDeployment;
-    if (autoDeploy)
-      Invoke("StartWave", world().random().Range(minTimeForNextDeployment, maxTimeForNextDeployment));
-  }
+  FinishDeployment(w);
 }
 
 void PerWaveRandomPool::OnValidate() {
@@ -122,12 +69,6 @@ void PerWaveRandomPool::OnValidate() {
     if (wave.deployments < 1) wave.deployments = 1;
     enemyWaves[i] = wave;
   }
-}
-
-const platform::HandlerTable* PerWaveRandomPool::Handlers() const {
-  static const platform::HandlerTable table{
-      {PLATFORM_HANDLER_SIG(PerWaveRandomPool, StartWave, void (PerWaveRandomPool::*)())}};
-  return &table;
 }
 
 }  // namespace Skirmora::Spawners

@@ -33,57 +33,32 @@
 #include "platform/Handlers.h"
 #include "platform/Object.h"
 #include "platform/Sequence.h"
-#include "waves/Spawners/SpawnerBase.h"
+#include "waves/Spawners/PerWaveSpawner.h"
 
 namespace Skirmora::Spawners {
 
-class PerWaveRandomPool final : public platform::Behaviour<PerWaveRandomPool, SpawnerBase> {
+namespace detail {
+struct PoolEnemyCount {
+  // Kept as "Enemy " followed by the 1-based position.
+  std::string name;
+  platform::Ref<platform::GameObject> gameObject;
+  // Units that appear together, 1 to the wave's poolSize.
+  int groupSize = 1;
+};
+struct PoolWave {
+  // Kept as "Wave " followed by the 1-based position.
+  std::string name;
+  std::vector<PoolEnemyCount> enemies;
+  // Units in the whole wave.
+  int poolSize = 1;
+  int deployments = 1;
+};
+}  // namespace detail
+
+class PerWaveRandomPool final : public platform::Behaviour<PerWaveRandomPool, PerWaveSpawner<detail::PoolWave>> {
  public:
-  struct EnemyCount {
-    // Kept as "Enemy " followed by the 1-based position.
-    std::string name;
-    platform::Ref<platform::GameObject> gameObject;
-    // Units that appear together, 1 to the wave's poolSize.
-    int groupSize = 1;
-  };
-  struct SingleWave {
-    // Kept as "Wave " followed by the 1-based position.
-    std::string name;
-    std::vector<EnemyCount> enemies;
-    // Units in the whole wave.
-    int poolSize = 1;
-    int deployments = 1;
-  };
-
-  PerWaveRandomPool() = default;
-  // A copy takes the configuration, not the run state.
-  PerWaveRandomPool(const PerWaveRandomPool& o);
-
-  bool showWaveListControls = true;
-  bool showEnemiesListControls = true;
-  std::vector<SingleWave> enemyWaves;
-  float minTimeForNextDeployment = 0.0f;
-  float maxTimeForNextDeployment = 0.0f;
-  bool autoDeploy = true;
-  platform::Ref<Events::IntEvent> eventTotalEnemies;
-
-  std::vector<SingleWave>& EnemyWaves() { return enemyWaves; }
-  const std::vector<SingleWave>& EnemyWaves() const { return enemyWaves; }
-  float MinTimeForNextDeployment() const { return minTimeForNextDeployment; }
-  void MinTimeForNextDeployment(float value) { minTimeForNextDeployment = value; }
-  float MaxTimeForNextDeployment() const { return maxTimeForNextDeployment; }
-  void MaxTimeForNextDeployment(float value) { maxTimeForNextDeployment = value; }
-  bool AutoDeploy() const { return autoDeploy; }
-  void AutoDeploy(bool value) { autoDeploy = value; }
-
-  int CurrentWave() const { return currentWave; }
-  int CurrentDeployment() const { return currentDeployment; }
-  const std::vector<bool>& WaveCompletion() const { return waveCompletion; }
-
-  void StartWave() override;
-  void StartWave(int wave) override;
-  // The completion mark of `wave`; false outside the list.
-  bool IsWaveCompleted(int wave) override;
+  using EnemyCount = detail::PoolEnemyCount;
+  using SingleWave = detail::PoolWave;
 
   // spawnRate above 0 (0.1 otherwise); min delay at least 0 and at most the max;
   // per wave, first its entries (named "Enemy N", group sizes at least 1 and at
@@ -91,17 +66,11 @@ class PerWaveRandomPool final : public platform::Behaviour<PerWaveRandomPool, Sp
   // and deployments at least 1).
   void OnValidate() override;
 
-  const platform::HandlerTable* Handlers() const override;
-
  protected:
   void Start() override;
 
  private:
-  platform::Sequence DeployTroops(int wave);
-
-  int currentWave = 0;
-  int currentDeployment = 1;
-  std::vector<bool> waveCompletion;
+  platform::Sequence DeployTroops(int wave) override;
 };
 
 }  // namespace Skirmora::Spawners
