@@ -50,9 +50,7 @@ platform::Sequence PerWaveRandomPool::DeployTroops(int w) {
 }
 
 void PerWaveRandomPool::OnValidate() {
-  if (!(spawnRate > 0.0f)) spawnRate = 0.1f;
-  if (minTimeForNextDeployment < 0.0f) minTimeForNextDeployment = 0.0f;
-  if (minTimeForNextDeployment > maxTimeForNextDeployment) minTimeForNextDeployment = maxTimeForNextDeployment;
+  ValidateTiming();
   for (std::size_t i = 0; i < enemyWaves.size(); ++i) {
     SingleWave wave = enemyWaves[i];
     for (std::size_t j = 0; j < wave.enemies.size(); ++j) {

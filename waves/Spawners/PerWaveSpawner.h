@@ -100,6 +100,14 @@ class PerWaveSpawner : public SpawnerBase {
   // One deployment of wave `wave`; it ends by calling FinishDeployment(wave).
   virtual platform::Sequence DeployTroops(int wave) = 0;
 
+  // Normalising an edit: spawnRate above 0 (0.1 otherwise); the minimum delay
+  // between deployments at least 0 and at most the maximum.
+  void ValidateTiming() {
+    if (!(spawnRate > 0.0f)) spawnRate = 0.1f;
+    if (minTimeForNextDeployment < 0.0f) minTimeForNextDeployment = 0.0f;
+    if (minTimeForNextDeployment > maxTimeForNextDeployment) minTimeForNextDeployment = maxTimeForNextDeployment;
+  }
+
   // currentWave 0, currentDeployment 1, one completion mark per wave.
   void ResetWaveCounters() {
     currentWave = 0;
