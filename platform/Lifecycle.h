@@ -15,7 +15,9 @@
 // | OnDisable        | when the component is disabled, when its object becomes inactive in   |
 // |                  | the hierarchy, and before OnDestroy if it was enabled                 |
 // | OnDestroy        | once, when the component or its object is destroyed, if Awake ran     |
-// | OnTriggerEnter   | when another collider enters this object's trigger (physics)          |
+// | OnTriggerEnter   | when a trigger contact between a collider of this object and one of   |
+// |                  | another begins (platform/Triggers.h; both objects are called, once     |
+// |                  | per contact, in the Update phase hook)                                 |
 //
 // Order among components and objects:
 // - Within an object, components are called in the order they were added.
