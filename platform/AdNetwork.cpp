@@ -30,11 +30,7 @@ std::string_view ToString(AdFormat format) {
 }
 
 IAdNetwork& AdNetworkService(World& world) {
-  if (IAdNetwork* network = world.services().Get<IAdNetwork>()) return *network;
-  auto simulated = std::make_shared<SimulatedAdNetwork>(world, world.random().NextU64());
-  IAdNetwork& ref = *simulated;
-  world.services().Set<IAdNetwork>(std::move(simulated));
-  return ref;
+  return world.services().GetOrAdd<IAdNetwork>([&] { return std::make_shared<SimulatedAdNetwork>(world, world.random().NextU64()); });
 }
 
 SimulatedAdNetwork* SimulatedAdNetwork::Of(World& world) {

@@ -7,11 +7,7 @@
 namespace platform {
 
 IApplication& ApplicationService(World& world) {
-  if (IApplication* service = world.services().Get<IApplication>()) return *service;
-  auto recorder = std::make_shared<RecordingApplication>();
-  IApplication& ref = *recorder;
-  world.services().Set<IApplication>(std::move(recorder));
-  return ref;
+  return world.services().GetOrAdd<IApplication>([&] { return std::make_shared<RecordingApplication>(); });
 }
 
 RecordingApplication* RecordingApplication::Of(World& world) {

@@ -19,11 +19,7 @@ RecordingAudioOutput* RecordingAudioOutput::Of(World& world) {
 }
 
 IAudioOutput& AudioOutput(World& world) {
-  if (IAudioOutput* out = world.services().Get<IAudioOutput>()) return *out;
-  auto recorder = std::make_shared<RecordingAudioOutput>();
-  IAudioOutput& ref = *recorder;
-  world.services().Set<IAudioOutput>(std::move(recorder));
-  return ref;
+  return world.services().GetOrAdd<IAudioOutput>([&] { return std::make_shared<RecordingAudioOutput>(); });
 }
 
 AudioEvent AudioSource::MakeEvent(AudioEvent::Kind kind) const {

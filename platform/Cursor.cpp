@@ -7,10 +7,7 @@
 namespace platform {
 
 Cursor& Cursor::Of(World& world) {
-  if (Cursor* cursor = world.services().Get<Cursor>()) return *cursor;
-  auto cursor = std::make_shared<Cursor>();
-  world.services().Set<Cursor>(cursor);
-  return *cursor;
+  return world.services().GetOrAdd<Cursor>([&] { return std::make_shared<Cursor>(); });
 }
 
 }  // namespace platform

@@ -26,10 +26,7 @@ std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
 }
 
 Input& Input::Of(World& world) {
-  if (Input* input = world.services().Get<Input>()) return *input;
-  auto input = std::make_shared<Input>(world);
-  world.services().Set<Input>(input);
-  return *input;
+  return world.services().GetOrAdd<Input>([&] { return std::make_shared<Input>(world); });
 }
 
 Input::Input(World& world) : world_(world) {

@@ -7,11 +7,7 @@
 namespace platform {
 
 IPermissions& PermissionService(World& world) {
-  if (IPermissions* service = world.services().Get<IPermissions>()) return *service;
-  auto simulated = std::make_shared<SimulatedPermissions>();
-  IPermissions& ref = *simulated;
-  world.services().Set<IPermissions>(std::move(simulated));
-  return ref;
+  return world.services().GetOrAdd<IPermissions>([&] { return std::make_shared<SimulatedPermissions>(); });
 }
 
 SimulatedPermissions* SimulatedPermissions::Of(World& world) {

@@ -59,11 +59,7 @@ std::string FormatUtcTime(std::int64_t millis) {
 }
 
 IRemoteConfig& RemoteConfigService(World& world) {
-  if (IRemoteConfig* service = world.services().Get<IRemoteConfig>()) return *service;
-  auto simulated = std::make_shared<SimulatedRemoteConfig>(world);
-  IRemoteConfig& ref = *simulated;
-  world.services().Set<IRemoteConfig>(std::move(simulated));
-  return ref;
+  return world.services().GetOrAdd<IRemoteConfig>([&] { return std::make_shared<SimulatedRemoteConfig>(world); });
 }
 
 SimulatedRemoteConfig* SimulatedRemoteConfig::Of(World& world) {

@@ -19,6 +19,16 @@ class Services {
     auto it = map_.find(std::type_index(typeid(I)));
     return it == map_.end() ? nullptr : static_cast<I*>(it->second.get());
   }
+  // The service registered for I; when there is none, the one `make()` returns
+  // (a shared_ptr to I or to a class derived from it) is registered first.
+  template <class I, class Make>
+  I& GetOrAdd(Make&& make) {
+    if (I* existing = Get<I>()) return *existing;
+    std::shared_ptr<I> made = make();
+    I& ref = *made;
+    Set<I>(std::move(made));
+    return ref;
+  }
   template <class I>
   void Remove() {
     map_.erase(std::type_index(typeid(I)));

@@ -127,10 +127,7 @@ void TweenHandle::Complete() {
 // --- service ------------------------------------------------------------------
 
 Tweens& Tweens::Of(World& world) {
-  if (Tweens* tweens = world.services().Get<Tweens>()) return *tweens;
-  auto tweens = std::make_shared<Tweens>(world);
-  world.services().Set<Tweens>(tweens);
-  return *tweens;
+  return world.services().GetOrAdd<Tweens>([&] { return std::make_shared<Tweens>(world); });
 }
 
 Tweens::Tweens(World& world)
