@@ -4,28 +4,18 @@
 
 #include "ads/AdSettings.h"
 #include "ads/AdsPlugin.h"
+#include "ads/InterstitialPlacements.h"
 #include "ads/MediationSettings.h"
 #include "platform/Application.h"
 #include "platform/World.h"
-
-namespace {
-
-void PreLoadPair(const std::string& unit) {
-  if (AdsPlugin* ads = AdsPlugin::Instance()) {
-    ads->requestInterstitialPreLoadAd(unit);
-    ads->showInterstitialPreLoadAd(unit);
-  }
-}
-
-}  // namespace
 
 void InGameMarketing::link1() { platform::Application::OpenURL(AdSettings::Active().crossPromotionAddresses[0]); }
 void InGameMarketing::link2() { platform::Application::OpenURL(AdSettings::Active().crossPromotionAddresses[1]); }
 void InGameMarketing::link3() { platform::Application::OpenURL(AdSettings::Active().crossPromotionAddresses[2]); }
 
-void InGameMarketing::ad() { PreLoadPair(MediationSettings::interOnModeSelection); }
+void InGameMarketing::ad() { RequestAndShowPreLoadedInterstitial(MediationSettings::interOnModeSelection); }
 
-void InGameMarketing::ad1() { PreLoadPair(MediationSettings::interOnSelectionAdUnitId); }
+void InGameMarketing::ad1() { RequestAndShowPreLoadedInterstitial(MediationSettings::interOnSelectionAdUnitId); }
 
 void InGameMarketing::ResetTimeScale() { world().time().timeScale = 1.0f; }
 

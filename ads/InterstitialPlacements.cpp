@@ -5,20 +5,16 @@
 #include "ads/AdsPlugin.h"
 #include "ads/MediationSettings.h"
 
-namespace {
-
-void PreLoadPair(const std::string& unit) {
+void RequestAndShowPreLoadedInterstitial(const std::string& unit) {
   if (AdsPlugin* ads = AdsPlugin::Instance()) {
     ads->requestInterstitialPreLoadAd(unit);
     ads->showInterstitialPreLoadAd(unit);
   }
 }
 
-}  // namespace
+void InterstitailPreLoadEnableAndDisableScript::OnEnable() { RequestAndShowPreLoadedInterstitial(MediationSettings::interOnSelectionAdUnitId); }
 
-void InterstitailPreLoadEnableAndDisableScript::OnEnable() { PreLoadPair(MediationSettings::interOnSelectionAdUnitId); }
-
-void preload_inter::OnEnable() { PreLoadPair(MediationSettings::interOnSelectionAdUnitId); }
+void preload_inter::OnEnable() { RequestAndShowPreLoadedInterstitial(MediationSettings::interOnSelectionAdUnitId); }
 
 void InterstitailSimpleEnableAndDisableScript::OnEnable() {
   if (AdsPlugin* ads = AdsPlugin::Instance()) {
@@ -27,7 +23,7 @@ void InterstitailSimpleEnableAndDisableScript::OnEnable() {
   }
 }
 
-void test::ad() { PreLoadPair(MediationSettings::interOnGpEndAdUnitId); }
+void test::ad() { RequestAndShowPreLoadedInterstitial(MediationSettings::interOnGpEndAdUnitId); }
 
 const platform::HandlerTable* test::Handlers() const {
   static const platform::HandlerTable table{{PLATFORM_HANDLER(test, ad)}};

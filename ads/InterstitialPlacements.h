@@ -7,8 +7,14 @@
 //   + showInterstitialAd for the same unit.
 // `test` is a button: `ad` runs the preloaded pair for interOnGpEndAdUnitId.
 
+#include <string>
+
 #include "platform/Component.h"
 #include "platform/Handlers.h"
+
+// The preloaded pair for `unit` on the advertising service, when there is one:
+// requestInterstitialPreLoadAd, then showInterstitialPreLoadAd.
+void RequestAndShowPreLoadedInterstitial(const std::string& unit);
 
 class InterstitailPreLoadEnableAndDisableScript
     : public platform::Behaviour<InterstitailPreLoadEnableAndDisableScript> {
