@@ -7,17 +7,14 @@
 #include "platform/Math.h"
 #include "platform/Random.h"
 #include "platform/Transform.h"
+#include "support/Expect.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
 
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) { robo::test::ExpectNear(a, b, eps); }
 
 TEST(MathTest, EulerRoundTripsAndAppliesZThenXThenY) {
   const Vector3 cases[] = {{0, 0, 0}, {10, 20, 30}, {45, 270, 5}, {300, 90, 180}, {89, 0, 0}, {0, 359, 0}};

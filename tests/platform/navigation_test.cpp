@@ -7,17 +7,14 @@
 
 #include "platform/DebugDraw.h"
 #include "platform/Navigation.h"
+#include "support/Expect.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
 
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using robo::test::ExpectNear;
 
 // 10 x 10 cells of 1 unit from the origin.
 NavGrid OpenGrid() { return NavGrid({0, 0, 0}, 1.0f, 10, 10); }

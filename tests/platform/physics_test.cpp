@@ -6,17 +6,14 @@
 #include <cmath>
 
 #include "platform/Physics.h"
+#include "support/Expect.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
 
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using robo::test::ExpectNear;
 
 class PhysicsTest : public robo::test::WorldFixture {};
 

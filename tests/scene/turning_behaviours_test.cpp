@@ -5,6 +5,7 @@
 #include "scene/Rotate.h"
 #include "scene/Rotator.h"
 #include "scene/SetRotation.h"
+#include "support/Expect.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;
@@ -13,11 +14,7 @@ namespace {
 
 constexpr float kFrame50 = 0.02f;  // 50 frames per second
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using robo::test::ExpectNear;
 
 // Compares where the rotations send the forward and up axes (an angle between two
 // float quaternions cannot resolve much below 0.04 degrees).

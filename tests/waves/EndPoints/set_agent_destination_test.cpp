@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/Navigation.h"
+#include "support/Expect.h"
 #include "support/WorldFixture.h"
 #include "waves/EndPoints/EndPoint.h"
 #include "waves/EndPoints/SetAgentDestination.h"
@@ -18,11 +19,7 @@ using Skirmora::EndPoints::EndPointList;
 
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using robo::test::ExpectNear;
 
 // A 20 x 20 ground from (-10, -10) with a closed pen around (-4.5, 5.5).
 // Points: P0 and P2 reachable, P1 inside the pen (a partial path), OFF off the

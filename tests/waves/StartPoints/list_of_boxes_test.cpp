@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/DebugDraw.h"
+#include "support/Expect.h"
 #include "support/WorldFixture.h"
 #include "waves/StartPointPickers/InOrderStartPoint.h"
 #include "waves/StartPointPickers/RandomStartPoint.h"
@@ -21,11 +22,7 @@ using Skirmora::StartPoints::StartPointPickers::RandomStartPoint;
 
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-5f) { robo::test::ExpectNear(a, b, eps); }
 
 float Axis(Vector3 v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
 

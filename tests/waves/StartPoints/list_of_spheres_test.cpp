@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/DebugDraw.h"
+#include "support/Expect.h"
 #include "support/WorldFixture.h"
 #include "waves/StartPointPickers/InOrderStartPoint.h"
 #include "waves/StartPointPickers/RandomGuaranteedStartPoint.h"
@@ -21,11 +22,7 @@ using Skirmora::StartPoints::StartPointPickers::RandomGuaranteedStartPoint;
 
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-5f) { robo::test::ExpectNear(a, b, eps); }
 
 Vector3 ReplaySphere(Random& twin, Vector3 center, float radius, float inner) {
   float c[3];
