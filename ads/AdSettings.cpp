@@ -1,7 +1,7 @@
 #include "ads/AdSettings.h"
 
 #include "ads/MediationSettings.h"
-#include "platform/StaticReset.h"
+#include "platform/core/StaticReset.h"
 
 namespace {
 AdSettings g_active;

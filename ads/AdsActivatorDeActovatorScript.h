@@ -3,7 +3,7 @@
 // (AdsPlugin::hideAllAds); disabling it shows them all again, whatever their flags
 // say (AdsPlugin::showAllAds).
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 class AdsActivatorDeActovatorScript : public platform::Behaviour<AdsActivatorDeActovatorScript> {
  protected:

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "ads/MediationSettings.h"
-#include "platform/Permissions.h"
-#include "platform/Renderer.h"
-#include "platform/StaticReset.h"
-#include "platform/Transform.h"
-#include "platform/UI.h"
-#include "platform/World.h"
+#include "platform/services/Permissions.h"
+#include "platform/presentation/Renderer.h"
+#include "platform/core/StaticReset.h"
+#include "platform/core/Transform.h"
+#include "platform/presentation/UI.h"
+#include "platform/core/World.h"
 
 using platform::AdId;
 

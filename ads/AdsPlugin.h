@@ -41,12 +41,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/AdNetwork.h"
-#include "platform/Component.h"
-#include "platform/Event.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
-#include "platform/Sequence.h"
+#include "platform/services/AdNetwork.h"
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/time/Sequence.h"
 
 class AdsPlugin : public platform::Behaviour<AdsPlugin>, public platform::IAdNetworkListener {
  public:

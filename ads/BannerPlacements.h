@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Handlers.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handlers.h"
 
 // The standard banner. Does not register; its ShowAd and HideAd do nothing.
 class Banner1EnableAndDisableScript : public platform::Behaviour<Banner1EnableAndDisableScript> {

@@ -6,8 +6,8 @@
 #include "ads/AdsPlugin.h"
 #include "ads/InterstitialPlacements.h"
 #include "ads/MediationSettings.h"
-#include "platform/Application.h"
-#include "platform/World.h"
+#include "platform/services/Application.h"
+#include "platform/core/World.h"
 
 void InGameMarketing::link1() { platform::Application::OpenURL(AdSettings::Active().crossPromotionAddresses[0]); }
 void InGameMarketing::link2() { platform::Application::OpenURL(AdSettings::Active().crossPromotionAddresses[1]); }

@@ -5,8 +5,8 @@
 // - ad1: the same for MediationSettings::interOnSelectionAdUnitId;
 // - ResetTimeScale: time scale 1 (closing the pop-up that InGamePopUp froze the game for).
 
-#include "platform/Component.h"
-#include "platform/Handlers.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handlers.h"
 
 class InGameMarketing : public platform::Behaviour<InGameMarketing> {
  public:

@@ -1,6 +1,6 @@
 #include "ads/InGamePopUp.h"
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 
 void InGamePopUp::Start() { StartCoroutine(PopUpLoop()); }
 

@@ -6,10 +6,10 @@
 // only once something (InGameMarketing::ResetTimeScale) sets it above 0 again: the
 // pop-up opens once per 30 seconds of running game time while the object is active.
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
-#include "platform/Sequence.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/time/Sequence.h"
 
 class InGamePopUp : public platform::Behaviour<InGamePopUp> {
  public:

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Handlers.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handlers.h"
 
 // The preloaded pair for `unit` on the advertising service, when there is one:
 // requestInterstitialPreLoadAd, then showInterstitialPreLoadAd.

@@ -1,8 +1,8 @@
 #include "ads/MediationSettings.h"
 
 #include "ads/AdSettings.h"
-#include "platform/Log.h"
-#include "platform/StaticReset.h"
+#include "platform/core/Log.h"
+#include "platform/core/StaticReset.h"
 
 using platform::AdPosition;
 using platform::AdSize;

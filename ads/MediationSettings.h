@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/AdNetwork.h"
+#include "platform/services/AdNetwork.h"
 
 struct AdSettings;
 

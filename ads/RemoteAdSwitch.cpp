@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/RemoteConfig.h"
-#include "platform/World.h"
+#include "platform/services/RemoteConfig.h"
+#include "platform/core/World.h"
 
 namespace {
 

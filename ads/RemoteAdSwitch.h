@@ -19,7 +19,7 @@
 // service's callbacks and do not need the component: the outcome is stored even
 // when the start-up scene has been replaced in the meantime.
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 class RemoteAdSwitch : public platform::Behaviour<RemoteAdSwitch> {
  protected:

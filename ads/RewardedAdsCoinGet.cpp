@@ -2,7 +2,7 @@
 
 #include "ads/AdsPlugin.h"
 #include "ads/MediationSettings.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 void RewardedAdsCoinGet::OnEnable() {
   if (AdsPlugin* ads = AdsPlugin::Instance()) ads->onCompleteRewardedVideo.Add<&RewardedAdsCoinGet::RewardedVideoCompleted>(*this);

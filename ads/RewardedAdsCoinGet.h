@@ -15,11 +15,11 @@
 // Scene data: `rewardButton` must not be this component's own object (deactivating
 // it would stop the component's sequences).
 
-#include "platform/Component.h"
-#include "platform/Handlers.h"
-#include "platform/Object.h"
-#include "platform/Sequence.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
+#include "platform/time/Sequence.h"
+#include "platform/core/Transform.h"
 
 class RewardedAdsCoinGet : public platform::Behaviour<RewardedAdsCoinGet> {
  public:

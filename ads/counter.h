@@ -2,10 +2,10 @@
 // A one-shot cross button: armed when the scene starts; the first click_cross
 // after that activates `cutscene`, later taps do nothing.
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Handlers.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
 
 class counter : public platform::Behaviour<counter> {
  public:

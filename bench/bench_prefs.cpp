@@ -17,7 +17,7 @@
 #include <string>
 
 #include "BenchRatio.h"
-#include "platform/FilePreferences.h"
+#include "platform/storage/FilePreferences.h"
 
 namespace {
 

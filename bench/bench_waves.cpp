@@ -10,7 +10,7 @@
 
 #include "BenchRatio.h"
 #include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "support/CountingAllocator.h"
 #include "waves/Events/BoolEvent.h"
 #include "waves/Events/IntEvent.h"

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "frontend/LoadingData.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
-#include "platform/StaticReset.h"
-#include "platform/World.h"
+#include "platform/core/Math.h"
+#include "platform/core/Scene.h"
+#include "platform/core/StaticReset.h"
+#include "platform/core/World.h"
 
 platform::Ref<AsyncLoading> AsyncLoading::_instance;
 

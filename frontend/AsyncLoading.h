@@ -34,12 +34,12 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Handlers.h"
-#include "platform/Object.h"
-#include "platform/Sequence.h"
-#include "platform/UI.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
+#include "platform/time/Sequence.h"
+#include "platform/presentation/UI.h"
 
 class AsyncLoading : public platform::Behaviour<AsyncLoading> {
  public:

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/StaticReset.h"
-#include "platform/World.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/StaticReset.h"
+#include "platform/core/World.h"
 
 platform::Ref<AudioManager> AudioManager::instance;
 

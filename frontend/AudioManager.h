@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "frontend/Sound.h"
-#include "platform/Component.h"
-#include "platform/Handlers.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
 
 class AudioManager : public platform::Behaviour<AudioManager> {
  public:

@@ -1,6 +1,6 @@
 #include "frontend/LoadingData.h"
 
-#include "platform/StaticReset.h"
+#include "platform/core/StaticReset.h"
 
 std::string LoadingData::sceneName;
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/Audio.h"
-#include "platform/Object.h"
+#include "platform/presentation/Audio.h"
+#include "platform/core/Object.h"
 
 struct Sound {
   std::string name;

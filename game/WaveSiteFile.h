@@ -47,7 +47,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "waves/Formations/FormationEnum.h"
 #include "waves/SpawnerPickers/SpawnerPickerEnum.h"
 #include "waves/Spawners/SpawnerEnum.h"

@@ -5,8 +5,8 @@
 #include <numeric>
 
 #include "game/WaveSiteScene.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/core/World.h"
 #include "waves/Spawners/PerWaveCustom.h"
 #include "waves/Spawners/PerWaveRandomPool.h"
 #include "waves/Spawners/TimedSpawner.h"

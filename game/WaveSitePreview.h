@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "game/WaveSiteFile.h"
-#include "platform/DebugDraw.h"
-#include "platform/Log.h"
+#include "platform/debug/DebugDraw.h"
+#include "platform/core/Log.h"
 
 namespace robo::game {
 

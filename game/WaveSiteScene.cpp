@@ -1,8 +1,8 @@
 #include "game/WaveSiteScene.h"
 
-#include "platform/Navigation.h"
-#include "platform/Physics.h"
-#include "platform/Triggers.h"
+#include "platform/physics/Navigation.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Triggers.h"
 #include "waves/Demo/DestroyWhenCollisionWithLayer.h"
 #include "waves/EndPoints/EndPoint.h"
 #include "waves/Events/BoolEventListener.h"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "game/WaveSiteFile.h"
-#include "platform/GameObject.h"
-#include "platform/UI.h"
-#include "platform/World.h"
+#include "platform/core/GameObject.h"
+#include "platform/presentation/UI.h"
+#include "platform/core/World.h"
 #include "waves/Demo/DisplayStats.h"
 #include "waves/Events/BoolEvent.h"
 #include "waves/Events/IntEvent.h"

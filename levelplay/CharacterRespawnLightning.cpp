@@ -1,7 +1,7 @@
 #include "levelplay/CharacterRespawnLightning.h"
 
 #include "levelplay/RespawnLightFade.h"
-#include "platform/Input.h"
+#include "platform/presentation/Input.h"
 
 void CharacterRespawnLightning::Start() {
   if (lightningLight) lightningLight->intensity = 0.0f;

@@ -7,7 +7,7 @@
 // time. Nothing hides the effect or the geometry again.
 
 #include "platform/Engine.h"
-#include "platform/Light.h"
+#include "platform/presentation/Light.h"
 
 class CharacterRespawnLightning : public platform::Behaviour<CharacterRespawnLightning> {
  public:

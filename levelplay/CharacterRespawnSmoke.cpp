@@ -1,6 +1,6 @@
 #include "levelplay/CharacterRespawnSmoke.h"
 
-#include "platform/Input.h"
+#include "platform/presentation/Input.h"
 
 void CharacterRespawnSmoke::Start() {
   if (respawnSmokeFX) respawnSmokeFX->SetActive(false);

@@ -1,7 +1,7 @@
 #include "levelplay/CharacterRespawnTeleport.h"
 
 #include "levelplay/RespawnLightFade.h"
-#include "platform/Input.h"
+#include "platform/presentation/Input.h"
 
 void CharacterRespawnTeleport::Start() {
   if (characterGeometry) characterGeometry->SetActive(false);

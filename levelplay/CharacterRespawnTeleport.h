@@ -7,7 +7,7 @@
 // effect or the geometry again.
 
 #include "platform/Engine.h"
-#include "platform/Light.h"
+#include "platform/presentation/Light.h"
 
 class CharacterRespawnTeleport : public platform::Behaviour<CharacterRespawnTeleport> {
  public:

@@ -11,7 +11,7 @@
 // it stops before the field goes away.
 
 #include "platform/Engine.h"
-#include "platform/Light.h"
+#include "platform/presentation/Light.h"
 
 platform::Sequence RespawnLightFade(platform::Component& owner, platform::Ref<platform::Light> light, float& t,
                                     float fadeStart, float fadeEnd, float fadeTime);

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/StaticReset.h"
-#include "platform/World.h"
+#include "platform/core/StaticReset.h"
+#include "platform/core/World.h"
 
 std::int32_t PlayerData::selectedLevelID = 0;
 std::int32_t PlayerData::selectedModeID = 0;

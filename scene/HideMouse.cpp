@@ -1,7 +1,7 @@
 #include "scene/HideMouse.h"
 
-#include "platform/Cursor.h"
-#include "platform/Input.h"
+#include "platform/presentation/Cursor.h"
+#include "platform/presentation/Input.h"
 
 void HideMouse::Start() {
   MouseToggle = true;

@@ -5,7 +5,7 @@
 // start and no longer follows; otherwise it turns every frame. With no camera at
 // all it leaves the object as it is.
 
-#include "platform/Camera.h"
+#include "platform/presentation/Camera.h"
 #include "platform/Engine.h"
 
 class LookAtCamera : public platform::Behaviour<LookAtCamera> {

@@ -1,6 +1,6 @@
 #include "scene/TweenTest.h"
 
-#include "platform/Tween.h"
+#include "platform/time/Tween.h"
 
 void TweenTest::Start() {
   platform::Tweens::Of(world())

@@ -1,6 +1,6 @@
 #include "scene/particlescript.h"
 
-#include "platform/ParticleSystem.h"
+#include "platform/presentation/ParticleSystem.h"
 
 void particlescript::OnEnable() {
   if (auto* particles = GetComponent<platform::ParticleSystem>()) particles->Play();

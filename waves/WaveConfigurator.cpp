@@ -1,7 +1,7 @@
 #include "waves/WaveConfigurator.h"
 
-#include "platform/GameObject.h"
-#include "platform/World.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 #include "waves/EndPoints/EndPoint.h"
 #include "waves/Formations/SquareGroupFormation.h"
 #include "waves/SpawnerPickers/ISpawnerPicker.h"

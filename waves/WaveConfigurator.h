@@ -28,8 +28,8 @@
 // FormationScript: the first component on its object implementing IStartPoint,
 // ISpawner and IFormation. The spawners read them through it for every group.
 
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
 #include "waves/EndPoints/EndPointsEnum.h"
 #include "waves/Formations/FormationEnum.h"
 #include "waves/Formations/IFormation.h"

@@ -1,6 +1,6 @@
 #include "waves/WaveManager.h"
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 
 namespace Skirmora {
 

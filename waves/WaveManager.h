@@ -21,9 +21,9 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Handlers.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
 #include "waves/WaveConfigurator.h"
 
 namespace Skirmora {

@@ -8,7 +8,7 @@
 
 #include "ads/AdsPlugin.h"
 #include "ads/MediationSettings.h"
-#include "platform/AdNetwork.h"
+#include "platform/services/AdNetwork.h"
 #include "support/WorldFixture.h"
 
 namespace robo::test {

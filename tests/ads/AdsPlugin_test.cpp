@@ -6,9 +6,9 @@
 
 #include "AdsFixture.h"
 #include "ads/AdSettings.h"
-#include "platform/Permissions.h"
-#include "platform/Renderer.h"
-#include "platform/UI.h"
+#include "platform/services/Permissions.h"
+#include "platform/presentation/Renderer.h"
+#include "platform/presentation/UI.h"
 
 using namespace platform;
 using robo::test::AdsFixture;

@@ -11,7 +11,7 @@
 #include "ads/InterstitialPlacements.h"
 #include "ads/RewardedAdsCoinGet.h"
 #include "ads/counter.h"
-#include "platform/Application.h"
+#include "platform/services/Application.h"
 
 using namespace platform;
 using robo::test::AdsFixture;

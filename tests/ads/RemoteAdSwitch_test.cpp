@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ads/RemoteAdSwitch.h"
-#include "platform/RemoteConfig.h"
+#include "platform/services/RemoteConfig.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;

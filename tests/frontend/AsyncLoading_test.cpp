@@ -5,7 +5,7 @@
 
 #include "frontend/AsyncLoading.h"
 #include "frontend/LoadingData.h"
-#include "platform/UI.h"
+#include "platform/presentation/UI.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "frontend/AudioManager.h"
-#include "platform/Audio.h"
-#include "platform/UI.h"
+#include "platform/presentation/Audio.h"
+#include "platform/presentation/UI.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;

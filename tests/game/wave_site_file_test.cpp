@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/WaveSiteFile.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 using nlohmann::json;
 using namespace robo::game;

@@ -5,7 +5,7 @@
 #include "levelplay/CharacterRespawnLightning.h"
 #include "levelplay/CharacterRespawnSmoke.h"
 #include "levelplay/CharacterRespawnTeleport.h"
-#include "platform/Input.h"
+#include "platform/presentation/Input.h"
 #include "support/WorldFixture.h"
 
 using namespace platform;

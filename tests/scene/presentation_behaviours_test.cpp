@@ -1,10 +1,10 @@
 // HideMouse, Waypoint, TweenTest and particlescript.
 
-#include "platform/Cursor.h"
-#include "platform/Input.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Renderer.h"
-#include "platform/Tween.h"
+#include "platform/presentation/Cursor.h"
+#include "platform/presentation/Input.h"
+#include "platform/presentation/ParticleSystem.h"
+#include "platform/presentation/Renderer.h"
+#include "platform/time/Tween.h"
 #include "scene/HideMouse.h"
 #include "scene/TweenTest.h"
 #include "scene/Waypoint.h"

@@ -1,6 +1,6 @@
 // LookAtCamera, Rotate, Rotator and SetRotation.
 
-#include "platform/Camera.h"
+#include "platform/presentation/Camera.h"
 #include "scene/LookAtCamera.h"
 #include "scene/Rotate.h"
 #include "scene/Rotator.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace robo::test {
 

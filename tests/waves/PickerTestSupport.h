@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace robo::test {
 

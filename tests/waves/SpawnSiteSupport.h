@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "support/WorldFixture.h"
 #include "waves/EndPoints/EndPoint.h"
 #include "waves/Events/BoolEvent.h"

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/DebugDraw.h"
-#include "platform/Navigation.h"
-#include "platform/Physics.h"
+#include "platform/debug/DebugDraw.h"
+#include "platform/physics/Navigation.h"
+#include "platform/physics/Physics.h"
 #include "support/WorldFixture.h"
 #include "waves/EndPoints/EndPoint.h"
 #include "waves/EndPoints/SetAgentDestination.h"

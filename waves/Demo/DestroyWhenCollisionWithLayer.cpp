@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "platform/core/World.h"
 
 namespace Skirmora::Demo {
 

@@ -1,6 +1,6 @@
 #pragma once
 // On an enemy template: removes the unit when another collider enters its
-// trigger volume (or it enters another's, see platform/Triggers.h) and that
+// trigger volume (or it enters another's, see platform/physics/Triggers.h) and that
 // collider's object is on one of `layersToCollideWith`; an empty list never
 // removes. The removal is the engine's end-of-frame destruction.
 //
@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
 #include "waves/Events/IntEvent.h"
 
 namespace Skirmora::Demo {

@@ -6,10 +6,10 @@
 // eventTotalEnemies, eventDeployedEnemies and eventAliveEnemies. A label that is
 // not set is skipped; the sum still counts.
 
-#include "platform/Component.h"
-#include "platform/Handlers.h"
-#include "platform/Object.h"
-#include "platform/UI.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
+#include "platform/presentation/UI.h"
 
 namespace Skirmora::Demo {
 

@@ -1,6 +1,6 @@
 #include "waves/Demo/ManagerSpawnButton.h"
 
-#include "platform/Transform.h"
+#include "platform/core/Transform.h"
 
 namespace Skirmora::Demo {
 

@@ -9,10 +9,10 @@
 // Every frame: a button that is not interactable becomes interactable once the
 // manager reports its spawners finished and this object has no children left.
 
-#include "platform/Component.h"
-#include "platform/Handlers.h"
-#include "platform/Object.h"
-#include "platform/UI.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
+#include "platform/presentation/UI.h"
 #include "waves/WaveManager.h"
 
 namespace Skirmora::Demo {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/DebugDraw.h"
-#include "platform/Navigation.h"
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/debug/DebugDraw.h"
+#include "platform/physics/Navigation.h"
+#include "platform/physics/Physics.h"
+#include "platform/core/World.h"
 
 namespace Skirmora::EndPoints {
 

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 #include "waves/EndPoints/SinglePoint.h"
 
 namespace Skirmora::EndPoints {

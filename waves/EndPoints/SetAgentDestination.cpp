@@ -1,8 +1,8 @@
 #include "waves/EndPoints/SetAgentDestination.h"
 
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
 
 using platform::NavMeshAgent;
 using platform::NavMeshPathStatus;

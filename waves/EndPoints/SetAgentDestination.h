@@ -22,9 +22,9 @@
 
 #include <memory>
 
-#include "platform/Component.h"
-#include "platform/Navigation.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/physics/Navigation.h"
+#include "platform/core/Object.h"
 #include "waves/EndPoints/EndPoint.h"
 
 class SetAgentDestination final : public platform::Behaviour<SetAgentDestination> {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 
 namespace Skirmora::EndPoints {
 

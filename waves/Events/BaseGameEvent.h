@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Object.h"
+#include "platform/core/Object.h"
 #include "waves/Events/IGameEventListener.h"
 
 namespace Skirmora::Events {

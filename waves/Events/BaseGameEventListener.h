@@ -9,8 +9,8 @@
 // enable. Disabling and enabling again moves the listener to the end of the
 // event's list, so it is then notified first.
 
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
 #include "waves/Events/IGameEventListener.h"
 
 namespace Skirmora::Events {

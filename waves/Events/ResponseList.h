@@ -1,7 +1,7 @@
 #pragma once
 // A response list: the callbacks a listener forwards its items to, called in the
 // order they were added. A scene binds a callback to a named handler of some
-// component (see platform/Handlers.h); a callback whose component has been
+// component (see platform/core/Handlers.h); a callback whose component has been
 // destroyed is skipped. Code may also add plain functions. Invoking the list with
 // int, bool or Void items allocates nothing.
 
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Handlers.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
 #include "waves/Events/Void.h"
 
 namespace Skirmora::Events {

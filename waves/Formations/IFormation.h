@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Math.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 
 namespace Skirmora::Formations {
 

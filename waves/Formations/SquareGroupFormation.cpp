@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Physics.h"
-#include "platform/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/core/World.h"
 
 namespace Skirmora::Formations {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 
 namespace Skirmora::Shapes {
 

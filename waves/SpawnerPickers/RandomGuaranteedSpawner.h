@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 #include "waves/SpawnerPickers/ISpawnerPicker.h"
 
 namespace Skirmora::Spawners::SpawnerPickers {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GameObject.h"
-#include "platform/Object.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
 
 namespace Skirmora::Spawners {
 

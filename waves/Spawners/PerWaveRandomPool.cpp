@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 
 namespace Skirmora::Spawners {
 

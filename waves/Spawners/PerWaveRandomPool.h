@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Handlers.h"
-#include "platform/Object.h"
-#include "platform/Sequence.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
+#include "platform/time/Sequence.h"
 #include "waves/Spawners/PerWaveSpawner.h"
 
 namespace Skirmora::Spawners {

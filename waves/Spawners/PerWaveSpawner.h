@@ -22,11 +22,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/Handlers.h"
-#include "platform/Log.h"
-#include "platform/Object.h"
-#include "platform/Sequence.h"
-#include "platform/World.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/time/Sequence.h"
+#include "platform/core/World.h"
 #include "waves/Events/IntEvent.h"
 #include "waves/Spawners/SpawnerBase.h"
 

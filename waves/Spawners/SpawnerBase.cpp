@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 #include "waves/EndPoints/SetAgentDestination.h"
 #include "waves/WaveConfigurator.h"
 

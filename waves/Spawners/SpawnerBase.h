@@ -35,11 +35,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/GameObject.h"
-#include "platform/Object.h"
-#include "platform/Sequence.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+#include "platform/time/Sequence.h"
+#include "platform/core/Transform.h"
 #include "waves/EndPoints/EndPoint.h"
 #include "waves/Events/BoolEvent.h"
 #include "waves/Events/IntEvent.h"

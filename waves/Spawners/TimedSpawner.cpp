@@ -1,6 +1,6 @@
 #include "waves/Spawners/TimedSpawner.h"
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 
 namespace Skirmora::Spawners {
 

@@ -1,6 +1,6 @@
 #include "waves/StartPointPickers/RandomStartPoint.h"
 
-#include "platform/World.h"
+#include "platform/core/World.h"
 
 namespace Skirmora::StartPoints::StartPointPickers {
 

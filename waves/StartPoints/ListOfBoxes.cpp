@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/DebugDraw.h"
-#include "platform/World.h"
+#include "platform/debug/DebugDraw.h"
+#include "platform/core/World.h"
 #include "waves/StartPoints/StartPointEntry.h"
 
 namespace Skirmora::StartPoints {

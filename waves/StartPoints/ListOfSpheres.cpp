@@ -1,7 +1,7 @@
 #include "waves/StartPoints/ListOfSpheres.h"
 
-#include "platform/DebugDraw.h"
-#include "platform/World.h"
+#include "platform/debug/DebugDraw.h"
+#include "platform/core/World.h"
 #include "waves/StartPoints/StartPointEntry.h"
 
 namespace Skirmora::StartPoints {

@@ -1,7 +1,7 @@
 #include "waves/StartPoints/ListOfTransforms.h"
 
-#include "platform/DebugDraw.h"
-#include "platform/World.h"
+#include "platform/debug/DebugDraw.h"
+#include "platform/core/World.h"
 #include "waves/StartPoints/StartPointEntry.h"
 
 namespace Skirmora::StartPoints {

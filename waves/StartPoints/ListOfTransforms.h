@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/Transform.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
 #include "waves/StartPointPickers/IStartPointPicker.h"
 #include "waves/StartPoints/IStartPoint.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/GameObject.h"
-#include "platform/World.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 
 namespace Skirmora::StartPoints::detail {
 

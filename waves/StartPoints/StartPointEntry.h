@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
 #include "waves/StartPointPickers/IStartPointPicker.h"
 
 namespace Skirmora::StartPoints::detail {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Triggers.h"
-#include "platform/UI.h"
+#include "platform/physics/Triggers.h"
+#include "platform/presentation/UI.h"
 #include "waves/Demo/DestroyWhenCollisionWithLayer.h"
 #include "waves/Demo/DisplayStats.h"
 #include "waves/Demo/ManagerSpawnButton.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/DebugDraw.h"
-#include "platform/Navigation.h"
-#include "platform/Physics.h"
+#include "platform/debug/DebugDraw.h"
+#include "platform/physics/Navigation.h"
+#include "platform/physics/Physics.h"
 #include "support/WorldFixture.h"
 #include "waves/EndPoints/EndPoint.h"
 

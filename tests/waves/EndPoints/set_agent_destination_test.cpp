@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/Navigation.h"
+#include "platform/physics/Navigation.h"
 #include "support/Expect.h"
 #include "support/WorldFixture.h"
 #include "waves/EndPoints/EndPoint.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "support/WorldFixture.h"
 #include "waves/Formations/SquareGroupFormation.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Navigation.h"
+#include "platform/physics/Navigation.h"
 #include "waves/EndPoints/SetAgentDestination.h"
 #include "waves/SpawnerPickers/ReverseOrderSpawner.h"
 #include "waves/SpawnSiteSupport.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "waves/SpawnSiteSupport.h"
 
 using namespace platform;

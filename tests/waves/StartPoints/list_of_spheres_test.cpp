@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/DebugDraw.h"
+#include "platform/debug/DebugDraw.h"
 #include "support/Expect.h"
 #include "support/WorldFixture.h"
 #include "waves/StartPointPickers/InOrderStartPoint.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/DebugDraw.h"
+#include "platform/debug/DebugDraw.h"
 #include "support/WorldFixture.h"
 #include "waves/StartPointPickers/InOrderStartPoint.h"
 #include "waves/StartPointPickers/ReverseOrderStartPoint.h"

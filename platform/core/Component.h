@@ -1,0 +1,114 @@
+#pragma once
+// Components: behaviour attached to a scene object. See Lifecycle.h for when each
+// call happens. A component class derives from Behaviour<Self> (or
+// Behaviour<Self, Base> to extend another component class), which lets the engine
+// copy it when a template object is instantiated.
+//
+// Public fields of a component are scene configuration; they are set by the scene
+// before the component is created (see World::Setup and GameObject::AddComponent's
+// initialiser), so Awake already sees them.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
+#include "platform/time/Sequence.h"
+
+namespace platform {
+
+class GameObject;
+class Transform;
+class World;
+class Collider;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  // A copy (instantiation) takes the configuration and the enabled flag, never the
+  // run-time state of the original.
+  Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  World& world() const;
+  const std::string& name() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  // Enabled, created, and its object active in the hierarchy.
+  bool isActiveAndEnabled() const { return live_; }
+  bool started() const { return started_; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Runs the sequence's first step at once. Fails with a logged error (and an
+  // empty handle) when the object is inactive in the hierarchy.
+  SequenceHandle StartCoroutine(Sequence sequence);
+  void StopCoroutine(const SequenceHandle& handle);
+  void StopAllCoroutines();
+
+  // Calls the named handler (see Handlers()) after `seconds` of scaled time. A call
+  // due on a destroyed component is dropped; a name the component does not list is
+  // reported as a warning when the call is made.
+  void Invoke(std::string_view method, float seconds);
+  void CancelInvoke();
+  void CancelInvoke(std::string_view method);
+  bool IsInvoking() const;
+  bool IsInvoking(std::string_view method) const;
+
+  // Calls a named handler now. Returns false (and logs a warning) when the name is
+  // unknown or the argument does not fit.
+  bool CallHandler(std::string_view method, const HandlerArg& arg = {});
+
+  // The named handlers of this component's class; nullptr when it has none.
+  virtual const HandlerTable* Handlers() const { return nullptr; }
+  // Class name without namespaces, as shown in messages.
+  std::string TypeName() const;
+
+  virtual std::unique_ptr<Component> Clone() const = 0;
+
+ protected:
+  // Lifecycle calls; see Lifecycle.h.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() { wantsUpdate_ = false; }
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+
+ public:
+  // Editor-time hooks, called by configuration tools and tests, never by the frame
+  // loop: normalise configured values after an edit, and describe the component
+  // with debug shapes.
+  virtual void OnValidate() {}
+  virtual void OnDrawGizmos() {}
+
+ private:
+  friend class World;
+  friend class GameObject;
+  friend class SequenceScheduler;
+
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awakened_ = false;
+  bool live_ = false;  // OnEnable delivered, no OnDisable since
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool wantsUpdate_ = true;
+  bool destroying_ = false;
+  std::uint32_t ownedSequences_ = 0;
+};
+
+template <class Self, class Base = Component>
+class Behaviour : public Base {
+ public:
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Self>(static_cast<const Self&>(*this)); }
+};
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+namespace {
+float SafeInverse(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
+}  // namespace
+
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+
+void Transform::SetPosition(Vector3 p) { localPosition = parent_ ? parent_->InverseTransformPoint(p) : p; }
+
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+
+void Transform::SetRotation(Quaternion q) {
+  localRotation = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q;
+}
+
+Vector3 Transform::lossyScale() const { return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale) : localScale; }
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  return position() + rotation() * Vector3::Scale(lossyScale(), local);
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  Vector3 s = lossyScale();
+  Vector3 local = Quaternion::Inverse(rotation()) * (world - position());
+  return {local.x * SafeInverse(s.x), local.y * SafeInverse(s.y), local.z * SafeInverse(s.z)};
+}
+
+void Transform::Translate(Vector3 offset, Space space) {
+  SetPosition(position() + (space == Space::Self ? rotation() * offset : offset));
+}
+
+void Transform::Rotate(Vector3 eulerDeg, Space space) {
+  Quaternion r = Quaternion::Euler(eulerDeg);
+  if (space == Space::Self)
+    localRotation = (localRotation * r).normalized();
+  else
+    SetRotation((r * rotation()).normalized());
+}
+
+void Transform::Rotate(Vector3 axis, float angleDeg, Space space) {
+  Quaternion r = Quaternion::AngleAxis(angleDeg, axis);
+  if (space == Space::Self)
+    SetRotation((rotation() * r).normalized());
+  else
+    SetRotation((r * rotation()).normalized());
+}
+
+void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
+  Vector3 forward = worldPoint - position();
+  if (forward.sqrMagnitude() < 1e-12f) return;
+  SetRotation(Quaternion::LookRotation(forward, worldUp));
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &other) return true;
+  return false;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  if (newParent && newParent->IsChildOf(*this)) {
+    world().log().Error("Cannot make " + gameObject().name + " a child of its own descendant " +
+                        newParent->gameObject().name);
+    return;
+  }
+  bool wasTemplate = gameObject().isTemplate();
+  bool willBeTemplate = newParent ? newParent->gameObject().isTemplate() : wasTemplate && !parent_;
+  if (newParent && wasTemplate != willBeTemplate) {
+    world().log().Error("Cannot move " + gameObject().name + " between a template and the scene");
+    return;
+  }
+  Vector3 pos = position();
+  Quaternion rot = rotation();
+  Vector3 scale = lossyScale();
+  if (parent_) {
+    Residence r = root().gameObject().residence_;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = nullptr;
+    gameObject().residence_ = r;  // a detached child keeps where it lived
+  }
+  if (newParent) {
+    parent_ = newParent;
+    newParent->children_.push_back(this);
+  }
+  if (worldPositionStays) {
+    SetPosition(pos);
+    SetRotation(rot);
+    Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
+    localScale = {scale.x * SafeInverse(ps.x), scale.y * SafeInverse(ps.y), scale.z * SafeInverse(ps.z)};
+  }
+  if (!wasTemplate) world().OnActiveChanged(gameObject());
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* current = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.empty()) continue;
+    const Transform* next = nullptr;
+    for (const Transform* child : current->children_) {
+      if (child->gameObject().name == part) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    current = next;
+  }
+  return current == this ? nullptr : const_cast<Transform*>(current);
+}
+
+}  // namespace platform

@@ -1,0 +1,627 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/core/StaticReset.h"
+
+namespace platform {
+
+namespace {
+World* g_current = nullptr;
+
+void CollectSubtree(GameObject& o, std::vector<GameObject*>& out) {
+  out.push_back(&o);
+  for (Transform* child : o.transform().children()) CollectSubtree(child->gameObject(), out);
+}
+}  // namespace
+
+World::World(WorldOptions options) : random_(options.seed), asyncLoadFrames_(std::max(0, options.asyncLoadFrames)) {
+  if (g_current) {
+    std::fprintf(stderr, "fatal: a second world was made while one exists\n");
+    std::abort();
+  }
+  g_current = this;
+  StaticReset::RunAll();
+  log_.SetFrameSource(time_.frameCounter());
+  prefs_ = options.preferences ? std::move(options.preferences) : std::make_shared<MemoryPreferences>();
+}
+
+World::~World() {
+  // Ending the world ends the run: no component is called any more. Objects are
+  // released silently (their Refs test as absent).
+  sequences_.StopAll();
+  objects_.clear();
+  templates_.clear();
+  graveyard_.clear();
+  componentGraveyard_.clear();
+  hooks_.clear();
+  services_.Clear();
+  StaticReset::RunAll();
+  g_current = nullptr;
+}
+
+World& World::Current() {
+  if (!g_current) {
+    std::fprintf(stderr, "fatal: no world exists\n");
+    std::abort();
+  }
+  return *g_current;
+}
+
+World* World::CurrentOrNull() { return g_current; }
+
+void World::SetPreferences(std::shared_ptr<IPreferences> prefs) {
+  prefs_ = prefs ? std::move(prefs) : std::make_shared<MemoryPreferences>();
+}
+
+// --- frame loop -------------------------------------------------------------
+
+void World::Step(float unscaledSeconds) {
+  inFrame_ = true;
+  time_.BeginFrame(unscaledSeconds);
+  sequences_.BeginFrame(time_.frameCount());
+  RunHooks(FramePhase::Input);
+  RunHooks(FramePhase::Services);
+  RunStarts();
+  RunUpdates();
+  RunHooks(FramePhase::Update);
+  sequences_.ResumeDue();
+  RunHooks(FramePhase::Sequences);
+  RunDelayedCalls();
+  RunHooks(FramePhase::Late);
+  RunDestroys();
+  RunSceneSwitch();
+  RunHooks(FramePhase::EndOfFrame);
+  Compact();
+  inFrame_ = false;
+}
+
+void World::StepFrames(int frames, float unscaledSeconds) {
+  for (int i = 0; i < frames; ++i) Step(unscaledSeconds);
+}
+
+void World::Advance(float seconds, float frameSeconds) {
+  if (frameSeconds <= 0.0f) return;
+  Micros target = time_.realNow() + SecondsToMicros(seconds);
+  while (time_.realNow() < target) Step(frameSeconds);
+}
+
+int World::AddFrameHook(FramePhase phase, std::function<void()> hook) {
+  int id = nextHookId_++;
+  hooks_.push_back(std::make_unique<Hook>(Hook{id, phase, std::move(hook)}));
+  return id;
+}
+
+void World::RemoveFrameHook(int id) {
+  for (auto& h : hooks_)
+    if (h->id == id) h->id = 0;
+}
+
+void World::RunHooks(FramePhase phase) {
+  // Hooks live behind pointers, so one may add or remove hooks while it runs.
+  for (std::size_t i = 0; i < hooks_.size(); ++i) {
+    Hook* h = hooks_[i].get();
+    if (h->id != 0 && h->phase == phase) h->fn();
+  }
+  if (phase == FramePhase::EndOfFrame)
+    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const auto& h) { return h->id == 0; }), hooks_.end());
+}
+
+void World::RunStarts() {
+  while (!pendingStarts_.empty()) {
+    startsScratch_.clear();
+    startsScratch_.swap(pendingStarts_);
+    for (auto& ref : startsScratch_) {
+      Component* c = ref.get();
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->live_ && !c->started_ && !c->destroying_) {
+        c->started_ = true;
+        updateListDirty_ = true;
+        c->Start();
+      }
+    }
+  }
+  startsScratch_.clear();
+}
+
+void World::RunUpdates() {
+  // The list holds every started component that may still want updates, in
+  // object creation order and then component order; it changes only when
+  // something starts or memory is released, so steady frames reuse it.
+  if (updateListDirty_) {
+    updateListDirty_ = false;
+    updateList_.clear();
+    for (const auto& o : objects_) {
+      if (!o || o->destroying_) continue;
+      for (std::size_t j = 1; j < o->components_.size(); ++j) {  // index 0 is the transform
+        Component* c = o->components_[j].get();
+        if (c && c->started_ && c->wantsUpdate_ && !c->destroying_) updateList_.push_back(c);
+      }
+    }
+  }
+  // Entries stay valid for the whole pass: destroyed components are released
+  // only at the end of the frame. Enabled state is read at the moment of the call.
+  for (std::size_t i = 0; i < updateList_.size(); ++i) {
+    Component* c = updateList_[i];
+    if (c->live_ && c->wantsUpdate_ && !c->destroying_) c->Update();
+  }
+}
+
+// --- objects ----------------------------------------------------------------
+
+GameObject& World::NewObject(std::string name, Residence residence) {
+  std::unique_ptr<GameObject> owned(new GameObject(*this, std::move(name)));
+  GameObject& o = *owned;
+  o.RegisterIdentity();
+  o.residence_ = residence;
+  o.creationOrder_ = nextCreationOrder_++;
+  if (residence == Residence::Template)
+    templates_.push_back(std::move(owned));
+  else
+    objects_.push_back(std::move(owned));
+  auto transform = std::make_unique<Transform>();
+  Transform* t = transform.get();
+  o.transform_ = t;
+  t->gameObject_ = &o;
+  t->RegisterIdentity();
+  o.components_.push_back(std::move(transform));
+  return o;
+}
+
+void World::Adopt(GameObject& object, Transform* parent) {
+  if (!parent) return;
+  Transform& t = object.transform();
+  t.parent_ = parent;
+  parent->children_.push_back(&t);
+}
+
+GameObject& World::CreateGameObject(std::string name, Transform* parent) {
+  Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
+  GameObject& o = NewObject(std::move(name), r);
+  Adopt(o, parent);
+  if (r != Residence::Template) {
+    o.activeInHierarchy_ = parent ? parent->gameObject().activeInHierarchy_ : true;
+    Sync(*o.transform_);
+  }
+  return o;
+}
+
+GameObject& World::CreateTemplate(std::string name) { return NewObject(std::move(name), Residence::Template); }
+
+GameObject& World::CloneTree(const GameObject& original, Transform* parent, Residence residence) {
+  GameObject& copy = NewObject(original.name, residence);
+  copy.tag = original.tag;
+  copy.layer = original.layer;
+  copy.activeSelf_ = original.activeSelf_;
+  Transform& t = copy.transform();
+  t.localPosition = original.transform().localPosition;
+  t.localRotation = original.transform().localRotation;
+  t.localScale = original.transform().localScale;
+  Adopt(copy, parent);
+  if (residence != Residence::Template)
+    copy.activeInHierarchy_ = copy.activeSelf_ && (parent ? parent->gameObject().activeInHierarchy_ : true);
+  if (setupDepth_ > 0 && residence != Residence::Template) pendingObjects_.push_back(Ref<GameObject>(copy));
+  for (std::size_t i = 0; i < original.components_.size(); ++i) {
+    const Component* c = original.components_[i].get();
+    if (!c || c->destroying_ || c == original.transform_) continue;
+    copy.AddComponentCopy(*c);
+  }
+  for (Transform* child : original.transform().children()) CloneTree(child->gameObject(), &t, residence);
+  return copy;
+}
+
+GameObject& World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+  Setup setup(*this);
+  Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
+  GameObject& root = CloneTree(original, parent, r);
+  root.name = original.name + "(Clone)";
+  root.transform().SetPosition(position);
+  root.transform().SetRotation(rotation);
+  return root;
+}
+
+GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
+  Setup setup(*this);
+  Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
+  GameObject& root = CloneTree(original, parent, r);
+  root.name = original.name + "(Clone)";
+  return root;
+}
+
+void World::Destroy(GameObject& object) { pendingDestroyObjects_.push_back(Ref<GameObject>(object)); }
+
+void World::Destroy(Component& component) { pendingDestroyComponents_.push_back(Ref<Component>(component)); }
+
+void World::DestroyImmediate(GameObject& object) { DestroyTree(object); }
+
+void World::DestroyImmediate(Component& component) { DestroyComponentNow(component); }
+
+void World::DontDestroyOnLoad(GameObject& object) {
+  GameObject& root = object.transform().root().gameObject();
+  if (root.residence_ == Residence::Template) return;
+  root.residence_ = Residence::Persistent;
+}
+
+void World::DestroyTree(GameObject& object) {
+  if (object.destroying_ || !object.IsAlive()) return;
+  std::vector<GameObject*> nodes;
+  CollectSubtree(object, nodes);
+  for (GameObject* n : nodes) n->destroying_ = true;
+  for (GameObject* n : nodes) {
+    for (std::size_t j = 0; j < n->components_.size(); ++j) {
+      Component* c = n->components_[j].get();
+      if (!c) continue;
+      sequences_.StopAllOwnedBy(c);
+      if (c->live_) {
+        c->live_ = false;
+        c->OnDisable();
+      }
+    }
+  }
+  for (GameObject* n : nodes) {
+    for (std::size_t j = 0; j < n->components_.size(); ++j) {
+      Component* c = n->components_[j].get();
+      if (!c) continue;
+      sequences_.StopAllOwnedBy(c);
+      CancelInvokes(*c);
+      if (c->awakened_ && !c->destroying_) c->OnDestroy();
+    }
+  }
+  if (Transform* p = object.transform().parent()) {
+    auto& siblings = p->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform()), siblings.end());
+    object.transform().parent_ = nullptr;
+  }
+  for (GameObject* n : nodes) {
+    for (auto& c : n->components_)
+      if (c) {
+        c->destroying_ = true;
+        c->UnregisterIdentity();
+      }
+    n->activeInHierarchy_ = false;
+    n->UnregisterIdentity();
+  }
+  needsCompact_ = true;
+}
+
+void World::DestroyComponentNow(Component& component) {
+  if (component.destroying_ || !component.IsAlive()) return;
+  GameObject& o = *component.gameObject_;
+  if (&component == o.transform_) {
+    log_.Error("Can't remove the Transform of " + o.name);
+    return;
+  }
+  sequences_.StopAllOwnedBy(&component);
+  if (component.live_) {
+    component.live_ = false;
+    component.OnDisable();
+  }
+  CancelInvokes(component);
+  if (component.awakened_) component.OnDestroy();
+  component.destroying_ = true;
+  component.UnregisterIdentity();
+  for (auto& c : o.components_) {
+    if (c.get() == &component) {
+      componentGraveyard_.push_back(std::move(c));
+      break;
+    }
+  }
+  needsCompact_ = true;
+}
+
+void World::RunDestroys() {
+  while (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()) {
+    std::vector<Ref<Component>> comps;
+    comps.swap(pendingDestroyComponents_);
+    for (auto& r : comps)
+      if (Component* c = r.get()) DestroyComponentNow(*c);
+    std::vector<Ref<GameObject>> objs;
+    objs.swap(pendingDestroyObjects_);
+    for (auto& r : objs)
+      if (GameObject* o = r.get()) DestroyTree(*o);
+  }
+}
+
+void World::Compact() {
+  if (!needsCompact_) return;
+  needsCompact_ = false;
+  updateListDirty_ = true;
+  auto sweep = [this](std::vector<std::unique_ptr<GameObject>>& list) {
+    for (auto& o : list) {
+      if (o && o->destroying_) {
+        graveyard_.push_back(std::move(o));
+      } else if (o) {
+        auto& comps = o->components_;
+        comps.erase(std::remove(comps.begin(), comps.end(), nullptr), comps.end());
+      }
+    }
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  };
+  sweep(objects_);
+  sweep(templates_);
+  graveyard_.clear();
+  componentGraveyard_.clear();
+}
+
+// --- lifecycle --------------------------------------------------------------
+
+void World::Sync(Component& c) {
+  if (c.destroying_ || !c.gameObject_) return;
+  GameObject& o = *c.gameObject_;
+  if (&c == o.transform_) return;  // a transform has no lifecycle behaviour
+  if (o.residence_ == Residence::Template || o.isTemplate()) return;
+  if (setupDepth_ > 0) {
+    if (pendingObjects_.empty() || !(pendingObjects_.back() == Ref<GameObject>(o)))
+      pendingObjects_.push_back(Ref<GameObject>(o));
+    return;
+  }
+  if (!o.activeInHierarchy_) {
+    if (c.live_) {
+      c.live_ = false;
+      c.OnDisable();
+    }
+    return;
+  }
+  if (!c.awakened_) {
+    c.awakened_ = true;
+    c.Awake();
+    if (c.destroying_ || !c.IsAlive()) return;
+  }
+  bool want = c.enabled_ && o.activeInHierarchy_ && !o.destroying_;
+  if (want && !c.live_) {
+    c.live_ = true;
+    c.OnEnable();
+    if (c.live_ && !c.started_ && !c.startQueued_ && !c.destroying_) {
+      c.startQueued_ = true;
+      pendingStarts_.push_back(Ref<Component>(c));
+    }
+  } else if (!want && c.live_) {
+    c.live_ = false;
+    c.OnDisable();
+  }
+}
+
+void World::OnActiveChanged(GameObject& object) {
+  if (object.isTemplate()) return;
+  Transform* parent = object.transform().parent();
+  bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : true;
+  PropagateActive(object, parentActive);
+}
+
+void World::PropagateActive(GameObject& object, bool parentActive) {
+  if (object.destroying_) return;
+  bool now = parentActive && object.activeSelf_;
+  if (now == object.activeInHierarchy_) return;
+  object.activeInHierarchy_ = now;
+  if (setupDepth_ > 0) pendingObjects_.push_back(Ref<GameObject>(object));
+  Ref<GameObject> self(object);
+  for (std::size_t j = 0; j < object.components_.size(); ++j) {
+    Component* c = object.components_[j].get();
+    if (!c || c->destroying_) continue;
+    if (!now) sequences_.StopAllOwnedBy(c);
+    if (setupDepth_ == 0) Sync(*c);
+    if (!self || object.activeInHierarchy_ != now) return;  // changed again from inside a callback
+  }
+  // Copy: a callback may reparent children.
+  std::vector<Transform*> children = object.transform().children();
+  for (Transform* child : children) {
+    if (!self) return;
+    PropagateActive(child->gameObject(), object.activeInHierarchy_);
+  }
+}
+
+void World::EndSetup() {
+  if (--setupDepth_ > 0) return;
+  FlushPending();
+}
+
+void World::FlushPending() {
+  while (!pendingObjects_.empty()) {
+    std::vector<Ref<GameObject>> batch;
+    batch.swap(pendingObjects_);
+    for (auto& r : batch) {
+      GameObject* o = r.get();
+      if (!o) continue;  // inactive objects too: a live component may need its OnDisable
+      for (std::size_t j = 0; j < o->components_.size(); ++j) {
+        Component* c = o->components_[j].get();
+        if (c) Sync(*c);
+        if (!r) break;
+      }
+    }
+  }
+}
+
+// --- finding ----------------------------------------------------------------
+
+GameObject* World::Find(std::string_view path) const {
+  bool anchored = !path.empty() && path.front() == '/';
+  if (anchored) path.remove_prefix(1);
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    parts.push_back(path.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  if (parts.empty()) return nullptr;
+  for (const auto& o : objects_) {
+    if (!o || o->destroying_ || !o->activeInHierarchy_ || o->name != parts.back()) continue;
+    const Transform* t = &o->transform();
+    bool match = true;
+    for (std::size_t k = parts.size() - 1; k-- > 0;) {
+      t = t->parent();
+      if (!t || t->gameObject().name != parts[k]) {
+        match = false;
+        break;
+      }
+    }
+    if (match && anchored && t->parent()) match = false;
+    if (match) return o.get();
+  }
+  return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (o && !o->destroying_ && o->activeInHierarchy_ && o->tag == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (o && !o->destroying_ && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> World::AllObjects() const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (o && !o->destroying_) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (o && !o->destroying_ && !o->transform().parent()) out.push_back(o.get());
+  return out;
+}
+
+// --- scenes -----------------------------------------------------------------
+
+void World::LoadScene(int buildIndex) {
+  if (!buildList_.At(buildIndex)) {
+    log_.Error("Scene with build index " + std::to_string(buildIndex) +
+               " couldn't be loaded because it has not been added to the build list");
+    return;
+  }
+  if (inFrame_)
+    pendingLoadIndex_ = buildIndex;
+  else
+    DoLoadScene(buildIndex);
+}
+
+void World::LoadScene(std::string_view name) {
+  int index = buildList_.IndexOf(name);
+  if (index < 0) {
+    log_.Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build list");
+    return;
+  }
+  LoadScene(index);
+}
+
+std::shared_ptr<AsyncOperation> World::LoadSceneAsync(std::string_view name) {
+  int index = buildList_.IndexOf(name);
+  if (index < 0) {
+    log_.Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build list");
+    return nullptr;
+  }
+  auto op = std::make_shared<AsyncOperation>();
+  op->sceneName_ = std::string(name);
+  op->buildIndex_ = index;
+  op->framesTotal_ = asyncLoadFrames_;
+  op->framesLeft_ = asyncLoadFrames_;
+  if (asyncLoadFrames_ == 0) {
+    // Completes inside the call: the scene is replaced before this returns.
+    DoLoadScene(index);
+    op->done_ = true;
+    op->progress_ = 1.0f;
+    return op;
+  }
+  asyncLoads_.push_back(op);
+  return op;
+}
+
+void World::RunSceneSwitch() {
+  if (pendingLoadIndex_ >= 0) {
+    int index = pendingLoadIndex_;
+    pendingLoadIndex_ = -1;
+    DoLoadScene(index);
+  }
+  if (asyncLoads_.empty()) return;
+  // Loads run one after another, in the order they were requested.
+  auto op = asyncLoads_.front();
+  if (op->framesLeft_ > 0) {
+    --op->framesLeft_;
+    op->progress_ = 0.9f * static_cast<float>(op->framesTotal_ - op->framesLeft_) / static_cast<float>(op->framesTotal_);
+    return;
+  }
+  asyncLoads_.erase(asyncLoads_.begin());
+  DoLoadScene(op->buildIndex_);
+  op->done_ = true;
+  op->progress_ = 1.0f;
+}
+
+void World::DoLoadScene(int buildIndex) {
+  const SceneDefinition* def = buildList_.At(buildIndex);
+  if (!def) return;
+  std::vector<GameObject*> roots;
+  for (auto& o : objects_)
+    if (o && !o->destroying_ && !o->transform().parent() && o->residence_ == Residence::Scene) roots.push_back(o.get());
+  for (GameObject* r : roots) DestroyTree(*r);
+  activeScene_ = SceneInfo{buildIndex, def->name};
+  ++sceneLoads_;
+  if (def->build) {
+    Setup setup(*this);
+    def->build(*this);
+  }
+}
+
+// --- delayed calls ----------------------------------------------------------
+
+namespace {
+struct LaterCall {
+  template <class T>
+  bool operator()(const T& a, const T& b) const {
+    return a.deadline != b.deadline ? a.deadline > b.deadline : a.order > b.order;
+  }
+};
+}  // namespace
+
+void World::InvokeLater(Component& target, std::string_view method, float seconds) {
+  const HandlerTable* table = target.Handlers();
+  if (!table || !table->Find(method)) {
+    log_.Warning("Trying to Invoke method: " + target.TypeName() + "." + std::string(method) + " couldn't be called.");
+    return;
+  }
+  delayed_.push_back(DelayedCall{time_.scaledNow() + SecondsToMicros(seconds), delayedOrder_++, Ref<Component>(target),
+                                 std::string(method)});
+  std::push_heap(delayed_.begin(), delayed_.end(), LaterCall{});
+}
+
+void World::CancelInvokes(const Component& target, std::string_view method) {
+  ObjectId id = target.id();
+  auto before = delayed_.size();
+  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
+                                [&](const DelayedCall& d) {
+                                  return d.target.rawId() == id && (method.empty() || d.method == method);
+                                }),
+                 delayed_.end());
+  if (delayed_.size() != before) std::make_heap(delayed_.begin(), delayed_.end(), LaterCall{});
+}
+
+bool World::IsInvoking(const Component& target, std::string_view method) const {
+  ObjectId id = target.id();
+  return std::any_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& d) {
+    return d.target.rawId() == id && (method.empty() || d.method == method);
+  });
+}
+
+void World::RunDelayedCalls() {
+  Micros now = time_.scaledNow();
+  while (!delayed_.empty() && delayed_.front().deadline <= now) {
+    std::pop_heap(delayed_.begin(), delayed_.end(), LaterCall{});
+    delayedDue_.push_back(std::move(delayed_.back()));
+    delayed_.pop_back();
+  }
+  for (std::size_t i = 0; i < delayedDue_.size(); ++i) {
+    if (Component* c = delayedDue_[i].target.get()) c->CallHandler(delayedDue_[i].method);
+  }
+  delayedDue_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,249 @@
+#pragma once
+// The world: owns the loaded scene, the objects that survive scene loads, the
+// template assets, the clocks, the sequence scheduler, the delayed calls, the
+// random source, the log, the preferences store and the other services.
+//
+// One world exists at a time (World::Current()). Ending a world ends the run:
+// objects are released without further lifecycle calls. Making a world resets every
+// static state the game keeps (see StaticReset.h), so each test starts clean.
+// See Lifecycle.h for the order of calls within a frame.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/storage/Preferences.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/time/Sequence.h"
+#include "platform/core/Services.h"
+#include "platform/time/Time.h"
+
+namespace platform {
+
+// Frame phases services can hook into, in the order they run within a frame.
+enum class FramePhase {
+  Input,         // input sampled
+  Services,      // outside services deliver their events (ads, remote config)
+  Update,        // after component updates
+  Sequences,     // after sequences are resumed
+  Late,          // tweens and other animation, after delayed calls
+  EndOfFrame,    // after destruction and scene switches
+};
+
+struct WorldOptions {
+  std::uint64_t seed = 0;
+  // Frames an asynchronous scene load takes (at least 1).
+  int asyncLoadFrames = 5;
+  // Null means an in-memory store.
+  std::shared_ptr<IPreferences> preferences;
+};
+
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World& Current();
+  static World* CurrentOrNull();
+
+  // --- services -----------------------------------------------------------
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  IPreferences& prefs() { return *prefs_; }
+  void SetPreferences(std::shared_ptr<IPreferences> prefs);
+  Services& services() { return services_; }
+  SequenceScheduler& sequences() { return sequences_; }
+
+  // --- frame loop ---------------------------------------------------------
+  // Runs one frame of `unscaledSeconds` real time.
+  void Step(float unscaledSeconds);
+  void StepFrames(int frames, float unscaledSeconds);
+  // Steps frames of `frameSeconds` until at least `seconds` of real time passed.
+  void Advance(float seconds, float frameSeconds);
+  bool inFrame() const { return inFrame_; }
+  // Called once per frame in the given phase, in the order added. Returns an id for RemoveFrameHook.
+  int AddFrameHook(FramePhase phase, std::function<void()> hook);
+  void RemoveFrameHook(int id);
+
+  // --- objects ------------------------------------------------------------
+  // A new active root object in the loaded scene (under `parent` if given).
+  GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+  // A template asset: never runs, invisible to the finds, outlives scenes.
+  GameObject& CreateTemplate(std::string name);
+  // A copy of `original` (template or scene object) with its children, at a world
+  // position and rotation, optionally under a parent. The copy is configured
+  // before any of its components is created. Its name gets "(Clone)".
+  GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                          Transform* parent = nullptr);
+  GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+
+  // Destroyed at the end of the frame (at once when called outside a frame is not
+  // wanted: use DestroyImmediate).
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+  // Destroyed at once: disabled, destroyed, and absent to every Ref.
+  void DestroyImmediate(GameObject& object);
+  void DestroyImmediate(Component& component);
+  void DontDestroyOnLoad(GameObject& object);
+
+  // --- finding ------------------------------------------------------------
+  // Order: objects in creation order, components in the order they were added.
+  // Only objects active in the hierarchy are searched; disabled components count.
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const;
+  template <class T>
+  T* FindObjectOfType() const;
+  // By name, or by a "/"-separated path (a leading "/" anchors it at a root).
+  // Active objects only.
+  GameObject* Find(std::string_view nameOrPath) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  // Every live object of the loaded scene and the persistent set, in creation order.
+  std::vector<GameObject*> AllObjects() const;
+  std::vector<GameObject*> RootObjects() const;
+
+  // --- setup --------------------------------------------------------------
+  // While a setup is open, objects and components are made without lifecycle
+  // calls; closing the outermost one creates and enables everything made in it.
+  class Setup {
+   public:
+    explicit Setup(World& w) : world_(w) { ++world_.setupDepth_; }
+    ~Setup() { world_.EndSetup(); }
+    Setup(const Setup&) = delete;
+    Setup& operator=(const Setup&) = delete;
+
+   private:
+    World& world_;
+  };
+  bool inSetup() const { return setupDepth_ > 0; }
+
+  // --- scenes -------------------------------------------------------------
+  void SetBuildList(BuildList list) { buildList_ = std::move(list); }
+  const BuildList& buildList() const { return buildList_; }
+  // Replaces the loaded scene. Inside a frame the switch happens at the end of the
+  // frame; outside one, at once. An unknown index or name logs an error and does nothing.
+  void LoadScene(int buildIndex);
+  void LoadScene(std::string_view name);
+  // Null (with an error logged) when the name is not in the build list.
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
+  const SceneInfo& activeScene() const { return activeScene_; }
+  int sceneLoadCount() const { return sceneLoads_; }
+
+  // --- delayed calls ------------------------------------------------------
+  void InvokeLater(Component& target, std::string_view method, float seconds);
+  void CancelInvokes(const Component& target, std::string_view method = {});
+  bool IsInvoking(const Component& target, std::string_view method = {}) const;
+
+  // Lifecycle plumbing used by GameObject and Component.
+  void Sync(Component& c);
+  void OnActiveChanged(GameObject& root);
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  struct DelayedCall {
+    Micros deadline;
+    std::uint64_t order;
+    Ref<Component> target;
+    std::string method;
+  };
+
+  GameObject& NewObject(std::string name, Residence residence);
+  void Adopt(GameObject& object, Transform* parent);
+  GameObject& CloneTree(const GameObject& original, Transform* parent, Residence residence);
+  void EndSetup();
+  void FlushPending();
+  void PropagateActive(GameObject& object, bool parentActive);
+  void DeactivateSubtree(GameObject& object);
+  void DestroyTree(GameObject& object);
+  void DestroyComponentNow(Component& component);
+  void RunStarts();
+  void RunUpdates();
+  void RunDelayedCalls();
+  void RunDestroys();
+  void RunSceneSwitch();
+  void DoLoadScene(int buildIndex);
+  void RunHooks(FramePhase phase);
+  void Compact();
+
+  Time time_;
+  Random random_;
+  Log log_;
+  std::shared_ptr<CapturedLogSink> defaultSink_;
+  std::shared_ptr<IPreferences> prefs_;
+  Services services_;
+  SequenceScheduler sequences_{time_};
+  BuildList buildList_;
+  SceneInfo activeScene_;
+  int asyncLoadFrames_ = 5;
+  int sceneLoads_ = 0;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;    // scene and persistent, creation order
+  std::vector<std::unique_ptr<GameObject>> templates_;  // template assets
+  std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed, freed at the end of the frame
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
+  std::uint64_t nextCreationOrder_ = 1;
+  std::vector<Component*> updateList_;
+  bool updateListDirty_ = true;
+  bool needsCompact_ = false;
+
+  int setupDepth_ = 0;
+  std::vector<Ref<GameObject>> pendingObjects_;  // made or changed during a setup
+  std::vector<Ref<Component>> pendingStarts_;
+  std::vector<Ref<Component>> startsScratch_;
+  std::vector<Ref<GameObject>> pendingDestroyObjects_;
+  std::vector<Ref<Component>> pendingDestroyComponents_;
+
+  std::vector<DelayedCall> delayed_;  // heap by (deadline, order)
+  std::vector<DelayedCall> delayedDue_;
+  std::uint64_t delayedOrder_ = 0;
+
+  std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
+  int pendingLoadIndex_ = -1;
+
+  struct Hook {
+    int id;
+    FramePhase phase;
+    std::function<void()> fn;
+  };
+  std::vector<std::unique_ptr<Hook>> hooks_;
+  int nextHookId_ = 1;
+
+  bool inFrame_ = false;
+};
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType() const {
+  std::vector<T*> out;
+  for (const auto& o : objects_) {
+    if (!o || o->destroying_ || !o->activeInHierarchy_) continue;
+    for (const auto& c : o->components_)
+      if (c && !c->destroying_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  return out;
+}
+
+template <class T>
+T* World::FindObjectOfType() const {
+  for (const auto& o : objects_) {
+    if (!o || o->destroying_ || !o->activeInHierarchy_) continue;
+    for (const auto& c : o->components_)
+      if (c && !c->destroying_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,286 @@
+#include "platform/physics/Navigation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/debug/DebugDraw.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+namespace {
+constexpr int kStraight = 10;
+constexpr int kDiagonal = 14;
+// Neighbour order is fixed: it is part of what makes paths reproducible.
+constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+constexpr int kDz[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+
+float HorizontalDistance(Vector3 a, Vector3 b) {
+  float dx = b.x - a.x, dz = b.z - a.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+}  // namespace
+
+// --- grid --------------------------------------------------------------------
+
+NavGrid::NavGrid(Vector3 origin, float cellSize, int width, int depth)
+    : origin_(origin),
+      cellSize_(cellSize > 0.0f ? cellSize : 1.0f),
+      width_(std::max(0, width)),
+      depth_(std::max(0, depth)),
+      blocked_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(depth_), 0) {}
+
+bool NavGrid::CellOf(Vector3 p, int& x, int& z) const {
+  float fx = std::floor((p.x - origin_.x) / cellSize_);
+  float fz = std::floor((p.z - origin_.z) / cellSize_);
+  if (!(fx >= 0.0f && fz >= 0.0f && fx < static_cast<float>(width_) && fz < static_cast<float>(depth_))) return false;
+  x = static_cast<int>(fx);
+  z = static_cast<int>(fz);
+  return InGrid(x, z);
+}
+
+Vector3 NavGrid::CellCenter(int x, int z) const {
+  return {origin_.x + (static_cast<float>(x) + 0.5f) * cellSize_, origin_.y,
+          origin_.z + (static_cast<float>(z) + 0.5f) * cellSize_};
+}
+
+bool NavGrid::IsWalkable(int x, int z) const {
+  return InGrid(x, z) && blocked_[static_cast<std::size_t>(Index(x, z))] == 0;
+}
+
+bool NavGrid::IsOnMesh(Vector3 p) const {
+  int x, z;
+  return CellOf(p, x, z) && IsWalkable(x, z);
+}
+
+void NavGrid::SetBlocked(int x, int z, bool blocked) {
+  if (InGrid(x, z)) blocked_[static_cast<std::size_t>(Index(x, z))] = blocked ? 1 : 0;
+}
+
+void NavGrid::SetBlockedArea(Vector3 a, Vector3 b, bool blocked) {
+  float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), z0 = std::min(a.z, b.z), z1 = std::max(a.z, b.z);
+  for (int z = 0; z < depth_; ++z)
+    for (int x = 0; x < width_; ++x) {
+      Vector3 c = CellCenter(x, z);
+      if (c.x >= x0 && c.x <= x1 && c.z >= z0 && c.z <= z1) SetBlocked(x, z, blocked);
+    }
+}
+
+NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) const {
+  path.Clear();
+  int sx, sz, tx, tz;
+  if (!CellOf(from, sx, sz) || !IsWalkable(sx, sz) || !CellOf(to, tx, tz)) return path.status;
+
+  const std::size_t n = blocked_.size();
+  if (g_.size() != n) {
+    g_.assign(n, 0);
+    parent_.assign(n, -1);
+    seen_.assign(n, 0);
+    closed_.assign(n, 0);
+    stamp_ = 0;
+  }
+  if (++stamp_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0u);
+    std::fill(closed_.begin(), closed_.end(), 0u);
+    stamp_ = 1;
+  }
+  auto heuristic = [&](int x, int z) {
+    int dx = std::abs(x - tx), dz = std::abs(z - tz);
+    return kStraight * std::max(dx, dz) + (kDiagonal - kStraight) * std::min(dx, dz);
+  };
+  auto later = [](const Open& a, const Open& b) {
+    if (a.f != b.f) return a.f > b.f;
+    if (a.h != b.h) return a.h > b.h;
+    return a.cell > b.cell;
+  };
+
+  const int start = Index(sx, sz), target = Index(tx, tz);
+  open_.clear();
+  g_[static_cast<std::size_t>(start)] = 0;
+  parent_[static_cast<std::size_t>(start)] = -1;
+  seen_[static_cast<std::size_t>(start)] = stamp_;
+  open_.push_back({heuristic(sx, sz), heuristic(sx, sz), start});
+
+  bool found = false;
+  int best = start;
+  long bestD2 = -1;
+  int bestG = 0;
+  while (!open_.empty()) {
+    std::pop_heap(open_.begin(), open_.end(), later);
+    const int cur = open_.back().cell;
+    open_.pop_back();
+    const auto ucur = static_cast<std::size_t>(cur);
+    if (closed_[ucur] == stamp_) continue;
+    closed_[ucur] = stamp_;
+    if (cur == target) {
+      found = true;
+      break;
+    }
+    const int cx = cur % width_, cz = cur / width_;
+    const long d2 = static_cast<long>(cx - tx) * (cx - tx) + static_cast<long>(cz - tz) * (cz - tz);
+    const int gc = g_[ucur];
+    if (bestD2 < 0 || d2 < bestD2 || (d2 == bestD2 && (gc < bestG || (gc == bestG && cur < best)))) {
+      best = cur;
+      bestD2 = d2;
+      bestG = gc;
+    }
+    for (int k = 0; k < 8; ++k) {
+      const int nx = cx + kDx[k], nz = cz + kDz[k];
+      if (!IsWalkable(nx, nz)) continue;
+      const bool diagonal = kDx[k] != 0 && kDz[k] != 0;
+      if (diagonal && (!IsWalkable(cx + kDx[k], cz) || !IsWalkable(cx, cz + kDz[k]))) continue;
+      const int nb = Index(nx, nz);
+      const auto unb = static_cast<std::size_t>(nb);
+      if (closed_[unb] == stamp_) continue;
+      const int ng = gc + (diagonal ? kDiagonal : kStraight);
+      if (seen_[unb] != stamp_ || ng < g_[unb]) {
+        seen_[unb] = stamp_;
+        g_[unb] = ng;
+        parent_[unb] = cur;
+        const int h = heuristic(nx, nz);
+        open_.push_back({ng + h, h, nb});
+        std::push_heap(open_.begin(), open_.end(), later);
+      }
+    }
+  }
+
+  const int end = found ? target : best;
+  cells_.clear();
+  for (int c = end; c != -1; c = parent_[static_cast<std::size_t>(c)]) cells_.push_back(c);
+  std::reverse(cells_.begin(), cells_.end());
+
+  path.status = found ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
+  path.corners.push_back({from.x, origin_.y, from.z});
+  for (std::size_t i = 1; i + 1 < cells_.size(); ++i) {
+    const int a = cells_[i - 1], b = cells_[i], c = cells_[i + 1];
+    const int d1x = b % width_ - a % width_, d1z = b / width_ - a / width_;
+    const int d2x = c % width_ - b % width_, d2z = c / width_ - b / width_;
+    if (d1x != d2x || d1z != d2z) path.corners.push_back(CellCenter(b % width_, b / width_));
+  }
+  path.corners.push_back(found ? Vector3{to.x, origin_.y, to.z} : CellCenter(end % width_, end / width_));
+  return path.status;
+}
+
+// --- surface -----------------------------------------------------------------
+
+NavMeshSurface* NavMeshSurface::Find(const World& world) {
+  for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>())
+    if (s->enabled()) return s;
+  return nullptr;
+}
+
+void NavMeshSurface::OnDrawGizmos() {
+  const float cs = grid.cellSize();
+  const Vector3 o = grid.origin();
+  const float w = cs * static_cast<float>(grid.width()), d = cs * static_cast<float>(grid.depth());
+  Gizmos::SetColor(Color::grey());
+  Gizmos::DrawWireCube({o.x + w * 0.5f, o.y, o.z + d * 0.5f}, {w, 0.0f, d});
+  Gizmos::SetColor({0.3f, 0.3f, 0.3f, 1.0f});
+  // Blocked cells, merged into runs along x.
+  for (int z = 0; z < grid.depth(); ++z) {
+    int x = 0;
+    while (x < grid.width()) {
+      if (grid.IsWalkable(x, z)) {
+        ++x;
+        continue;
+      }
+      int runStart = x;
+      while (x < grid.width() && !grid.IsWalkable(x, z)) ++x;
+      const float len = cs * static_cast<float>(x - runStart);
+      Gizmos::DrawCube({o.x + cs * static_cast<float>(runStart) + len * 0.5f, o.y,
+                        o.z + cs * (static_cast<float>(z) + 0.5f)},
+                       {len, 0.0f, cs});
+    }
+  }
+}
+
+// --- agent -------------------------------------------------------------------
+
+NavMeshAgent::NavMeshAgent(const NavMeshAgent& o)
+    : Behaviour<NavMeshAgent>(o),
+      speed(o.speed),
+      stoppingDistance(o.stoppingDistance),
+      updateRotation(o.updateRotation),
+      isStopped(o.isStopped) {}
+
+NavMeshSurface* NavMeshAgent::Surface() const {
+  NavMeshSurface* s = surface_.get();
+  if (!s || !s->enabled() || !s->gameObject().activeInHierarchy()) {
+    s = NavMeshSurface::Find(world());
+    surface_ = s;
+  }
+  return s;
+}
+
+bool NavMeshAgent::CalculatePath(Vector3 target, NavMeshPath& path) const {
+  NavMeshSurface* s = Surface();
+  if (!s) {
+    path.Clear();
+    return false;
+  }
+  return s->CalculatePath(transform().position(), target, path) != NavMeshPathStatus::PathInvalid;
+}
+
+bool NavMeshAgent::SetDestination(Vector3 target) {
+  destination_ = target;
+  nextCorner_ = 1;
+  bool ok = CalculatePath(target, path_);
+  hasPath_ = ok && path_.corners.size() > 1;
+  return ok;
+}
+
+void NavMeshAgent::ResetPath() {
+  path_.Clear();
+  hasPath_ = false;
+  nextCorner_ = 0;
+}
+
+float NavMeshAgent::remainingDistance() const {
+  if (!hasPath_ || nextCorner_ >= path_.corners.size()) return 0.0f;
+  float total = HorizontalDistance(transform().position(), path_.corners[nextCorner_]);
+  for (std::size_t i = nextCorner_ + 1; i < path_.corners.size(); ++i)
+    total += HorizontalDistance(path_.corners[i - 1], path_.corners[i]);
+  return total;
+}
+
+bool NavMeshAgent::isOnNavMesh() const {
+  NavMeshSurface* s = Surface();
+  return s && s->grid.IsOnMesh(transform().position());
+}
+
+void NavMeshAgent::Update() {
+  if (!hasPath_ || isStopped) return;
+  float remaining = remainingDistance();
+  float step = std::min(speed * world().time().deltaTime(), remaining - stoppingDistance);
+  if (remaining <= stoppingDistance) {
+    hasPath_ = false;
+    return;
+  }
+  Transform& t = transform();
+  const Vector3 start = t.position();
+  Vector3 pos = start;
+  while (step > 0.0f && nextCorner_ < path_.corners.size()) {
+    const Vector3 c = path_.corners[nextCorner_];
+    const Vector3 corner{c.x, pos.y, c.z};
+    const float d = HorizontalDistance(pos, corner);
+    if (d <= step) {
+      pos = corner;
+      step -= d;
+      ++nextCorner_;
+    } else {
+      pos = pos + (corner - pos) * (step / d);
+      step = 0.0f;
+    }
+  }
+  t.SetPosition(pos);
+  if (updateRotation) {
+    Vector3 dir{pos.x - start.x, 0.0f, pos.z - start.z};
+    if (dir.sqrMagnitude() > 1e-12f) t.SetRotation(Quaternion::LookRotation(dir));
+  }
+  if (nextCorner_ >= path_.corners.size() || remainingDistance() <= stoppingDistance) hasPath_ = false;
+}
+
+}  // namespace platform

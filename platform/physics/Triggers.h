@@ -1,0 +1,72 @@
+#pragma once
+// Trigger contacts between colliders (see Physics.h): the engine side of
+// Component::OnTriggerEnter.
+//
+// Detection is opt-in per world: Triggers::Install(world) adds a frame hook in
+// the Update phase (after component updates, so movement made in Update counts;
+// before sequences). Every check looks at the enabled colliders on objects active
+// in the hierarchy. Two colliders of different objects, at least one of them a
+// trigger, are in contact while their volumes overlap: boxes as their world
+// bounds (a rotated box counts as the box around it), spheres as spheres;
+// touching counts. A contact that exists now and did not at the previous check
+// begins: OnTriggerEnter(other collider) is called on every component of the one
+// object, then on every component of the other (disabled components included,
+// so a response can enable them). Objects take part in the order the scene finds
+// their colliders (creation order); the pair's earlier collider's object is
+// called first. A contact that goes on is not reported again; one that ends and
+// begins again is.
+//
+// Components destroyed by a response (also at once) get no further calls. The
+// pass allocates while it gathers the scene's colliders (the scene lookup makes a
+// list); worlds without trigger volumes need not install it.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/physics/Physics.h"
+
+namespace platform {
+
+class World;
+
+class Triggers {
+ public:
+  // Installs detection in `world` once and returns it; later calls return the same one.
+  static Triggers& Install(World& world);
+  // The detection installed in `world`, or nullptr.
+  static Triggers* Of(World& world);
+
+  explicit Triggers(World& world) : world_(world) {}
+  Triggers(const Triggers&) = delete;
+  Triggers& operator=(const Triggers&) = delete;
+
+  // One detection pass, as the frame hook runs it.
+  void Check();
+  // Contacts found by the last pass.
+  std::size_t contactCount() const { return contacts_.size(); }
+
+ private:
+  struct Contact {
+    std::uint64_t a, b;  // collider ids, the earlier collider first
+    std::uint32_t first, second;  // their positions in the pass, for the call order
+  };
+
+  struct Volume {
+    Collider* collider;
+    Ref<Collider> ref;
+    Bounds bounds;
+    bool sphere;
+    float radius;
+  };
+
+  World& world_;
+  // Scratch of a pass, kept to reuse its capacity.
+  std::vector<Volume> volumes_;
+  std::vector<std::uint32_t> order_;
+  std::vector<Contact> contacts_;  // sorted by (a, b)
+  std::vector<Contact> current_;
+  std::vector<Contact> begun_;
+};
+
+}  // namespace platform

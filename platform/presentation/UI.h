@@ -1,0 +1,70 @@
+#pragma once
+// UI state. Widgets hold what a screen would show; nothing is drawn here (a front
+// end reads these components). A panel is an ordinary GameObject that is
+// activated and deactivated.
+//
+// - Image: a fill image; fillAmount is kept within 0..1.
+// - CanvasGroup: the opacity of everything below it; alpha is kept within 0..1.
+// - Text: a text label.
+// - Button: a list of bound named handlers (see Handlers.h), called in order by Click.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
+
+namespace platform {
+
+class Image : public Behaviour<Image> {
+ public:
+  float fillAmount() const { return fillAmount_; }
+  // Clamped to 0..1 (NaN counts as 0).
+  void SetFillAmount(float value);
+
+ private:
+  float fillAmount_ = 1.0f;
+};
+
+class CanvasGroup : public Behaviour<CanvasGroup> {
+ public:
+  float alpha() const { return alpha_; }
+  // Clamped to 0..1 (NaN counts as 0).
+  void SetAlpha(float value);
+
+ private:
+  float alpha_ = 1.0f;
+};
+
+class Text : public Behaviour<Text> {
+ public:
+  std::string text;
+};
+
+// One entry of a button's click list: call `handler` on `target` with `arg`.
+struct ButtonBinding {
+  Ref<Component> target;
+  std::string handler;
+  HandlerArg arg;
+};
+
+class Button : public Behaviour<Button> {
+ public:
+  // Scene data: called in this order on every click.
+  std::vector<ButtonBinding> onClick;
+  bool interactable = true;
+
+  // A player's tap. Ignored when the button is not interactable, disabled, or its
+  // object is inactive. Otherwise calls every binding in order, over the list as it
+  // was when the click began; a binding whose target is gone is skipped with a
+  // warning, and an unknown handler name is reported by the target. Stops early if
+  // a handler destroys the button.
+  void Click();
+
+  // Adds a binding (scene assembly and tests).
+  void AddListener(Component& target, std::string handler, HandlerArg arg = {});
+};
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+#include "platform/services/RemoteConfig.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "platform/core/World.h"
+
+namespace platform {
+
+std::string_view ToString(DependencyStatus status) {
+  switch (status) {
+    case DependencyStatus::Available: return "Available";
+    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+    case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
+    case DependencyStatus::UnavailableUpdateRequired: return "UnavailableUpdateRequired";
+    case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
+    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+  }
+  return "UnavailableOther";
+}
+
+std::string_view ToString(FetchOutcome outcome) {
+  switch (outcome) {
+    case FetchOutcome::Completed: return "Completed";
+    case FetchOutcome::Cancelled: return "Cancelled";
+    case FetchOutcome::Faulted: return "Faulted";
+  }
+  return "Faulted";
+}
+
+namespace {
+std::string TwoDigits(long long v) {
+  std::string s = std::to_string(v);
+  return s.size() < 2 ? "0" + s : s;
+}
+}  // namespace
+
+std::string FormatUtcTime(std::int64_t millis) {
+  // Floor division, so times before 1970 come out right too.
+  std::int64_t seconds = millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000);
+  std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+  std::int64_t secOfDay = seconds - days * 86400;
+  // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
+  std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  std::int64_t year = yoe + era * 400;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  if (month <= 2) ++year;
+  return std::to_string(year) + "-" + TwoDigits(month) + "-" + TwoDigits(day) + "T" + TwoDigits(secOfDay / 3600) +
+         ":" + TwoDigits(secOfDay / 60 % 60) + ":" + TwoDigits(secOfDay % 60) + "Z";
+}
+
+IRemoteConfig& RemoteConfigService(World& world) {
+  return world.services().GetOrAdd<IRemoteConfig>([&] { return std::make_shared<SimulatedRemoteConfig>(world); });
+}
+
+SimulatedRemoteConfig* SimulatedRemoteConfig::Of(World& world) {
+  return dynamic_cast<SimulatedRemoteConfig*>(&RemoteConfigService(world));
+}
+
+SimulatedRemoteConfig::SimulatedRemoteConfig(World& world) : world_(&world) {
+  hook_ = world.AddFrameHook(FramePhase::Services, [this] { Deliver(); });
+}
+
+SimulatedRemoteConfig::~SimulatedRemoteConfig() {
+  if (World::CurrentOrNull() == world_) world_->RemoveFrameHook(hook_);
+}
+
+std::int64_t SimulatedRemoteConfig::NowMillis() const {
+  return settings.clockOriginMillis + world_->time().realNow() / 1000;
+}
+
+void SimulatedRemoteConfig::Schedule(std::function<void()> run) {
+  Pending p;
+  p.due = world_->time().realNow() + SecondsToMicros(std::max(0.0f, settings.latency));
+  p.order = nextOrder_++;
+  p.run = std::move(run);
+  pending_.push_back(std::move(p));
+}
+
+void SimulatedRemoteConfig::Deliver() {
+  const std::uint64_t limit = nextOrder_;
+  for (;;) {
+    const Micros now = world_->time().realNow();
+    std::size_t best = pending_.size();
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      const Pending& p = pending_[i];
+      if (p.order >= limit || p.due > now) continue;
+      if (best == pending_.size() || p.due < pending_[best].due ||
+          (p.due == pending_[best].due && p.order < pending_[best].order))
+        best = i;
+    }
+    if (best == pending_.size()) return;
+    std::function<void()> run = std::move(pending_[best].run);
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(best));
+    if (run) run();
+  }
+}
+
+void SimulatedRemoteConfig::CheckDependencies(std::function<void(DependencyStatus)> done) {
+  ++dependencyChecks_;
+  Schedule([this, done = std::move(done)] {
+    if (done) done(settings.dependencyStatus);
+  });
+}
+
+void SimulatedRemoteConfig::SetDefaults(const RemoteValues& defaults) {
+  for (const auto& [key, value] : defaults) defaults_[key] = value;
+}
+
+void SimulatedRemoteConfig::Fetch(double cacheExpirationSeconds, std::function<void(FetchOutcome)> done) {
+  fetches_.push_back(cacheExpirationSeconds);
+  Schedule([this, cacheExpirationSeconds, done = std::move(done)] {
+    const std::int64_t now = NowMillis();
+    switch (settings.fetchStatus) {
+      case LastFetchStatus::Success: {
+        const bool cached = everFetched_ && cacheExpirationSeconds > 0.0 &&
+                            static_cast<double>(now - info_.fetchTimeMillis) < cacheExpirationSeconds * 1000.0;
+        if (!cached) {
+          fetched_ = settings.serverValues;
+          fetchedNew_ = true;
+          everFetched_ = true;
+          info_.fetchTimeMillis = now;
+        }
+        info_.lastFetchStatus = LastFetchStatus::Success;
+        break;
+      }
+      case LastFetchStatus::Failure:
+        info_.lastFetchStatus = LastFetchStatus::Failure;
+        info_.lastFetchFailureReason = settings.failureReason;
+        if (settings.failureReason == FetchFailureReason::Throttled)
+          info_.throttledEndTimeMillis = now + static_cast<std::int64_t>(settings.throttleSeconds * 1000.0);
+        break;
+      case LastFetchStatus::Pending:
+        info_.lastFetchStatus = LastFetchStatus::Pending;
+        break;
+    }
+    if (done) done(settings.fetchOutcome);
+  });
+}
+
+bool SimulatedRemoteConfig::Activate() {
+  ++activations_;
+  if (!fetchedNew_) return false;
+  active_ = fetched_;
+  fetchedNew_ = false;
+  return true;
+}
+
+bool SimulatedRemoteConfig::GetBoolean(std::string_view key) const {
+  if (auto it = active_.find(key); it != active_.end()) return it->second;
+  if (auto it = defaults_.find(key); it != defaults_.end()) return it->second;
+  return false;
+}
+
+}  // namespace platform

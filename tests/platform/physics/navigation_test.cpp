@@ -1,0 +1,231 @@
+// Grid navigation: path status for reachable, partly reachable and unreachable
+// targets; paths that avoid blocked cells; agents walking on scaled time.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/debug/DebugDraw.h"
+#include "platform/physics/Navigation.h"
+#include "support/Expect.h"
+#include "support/WorldFixture.h"
+
+using namespace platform;
+
+namespace {
+
+using robo::test::ExpectNear;
+
+// 10 x 10 cells of 1 unit from the origin.
+NavGrid OpenGrid() { return NavGrid({0, 0, 0}, 1.0f, 10, 10); }
+
+// Every segment of the path stays on walkable cells (sampled finely).
+void ExpectPathOnWalkableCells(const NavGrid& grid, const NavMeshPath& path) {
+  for (std::size_t i = 1; i < path.corners.size(); ++i) {
+    Vector3 a = path.corners[i - 1], b = path.corners[i];
+    for (int k = 0; k <= 100; ++k) {
+      Vector3 p = Vector3::Lerp(a, b, static_cast<float>(k) / 100.0f);
+      EXPECT_TRUE(grid.IsOnMesh(p)) << "segment " << i << " leaves the walkable area at " << p.x << "," << p.z;
+    }
+  }
+}
+
+float PathLength(const NavMeshPath& path) {
+  float total = 0;
+  for (std::size_t i = 1; i < path.corners.size(); ++i) total += Vector3::Distance(path.corners[i - 1], path.corners[i]);
+  return total;
+}
+
+TEST(NavGridTest, StatusForEachKindOfTarget) {
+  NavGrid grid = OpenGrid();
+  // A closed ring of blocked cells around cell (7, 7), and a blocked cell at (2, 7).
+  for (int x = 6; x <= 8; ++x)
+    for (int z = 6; z <= 8; ++z)
+      if (x != 7 || z != 7) grid.SetBlocked(x, z);
+  grid.SetBlocked(2, 7);
+
+  struct Case {
+    const char* what;
+    Vector3 from, to;
+    NavMeshPathStatus status;
+  };
+  const Case cases[] = {
+      {"open field", {0.5f, 0, 0.5f}, {4.5f, 0, 2.5f}, NavMeshPathStatus::PathComplete},
+      {"same cell", {0.2f, 0, 0.2f}, {0.8f, 0, 0.7f}, NavMeshPathStatus::PathComplete},
+      {"inside the ring", {0.5f, 0, 0.5f}, {7.5f, 0, 7.5f}, NavMeshPathStatus::PathPartial},
+      {"on a blocked cell", {0.5f, 0, 0.5f}, {2.5f, 0, 7.5f}, NavMeshPathStatus::PathPartial},
+      {"target off the grid", {0.5f, 0, 0.5f}, {20, 0, 3}, NavMeshPathStatus::PathInvalid},
+      {"start off the grid", {-1, 0, 0.5f}, {3, 0, 3}, NavMeshPathStatus::PathInvalid},
+      {"start on a blocked cell", {2.5f, 0, 7.5f}, {3, 0, 3}, NavMeshPathStatus::PathInvalid},
+      {"height does not matter", {0.5f, 4, 0.5f}, {4.5f, -3, 2.5f}, NavMeshPathStatus::PathComplete},
+  };
+  NavMeshPath path;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(grid.CalculatePath(c.from, c.to, path), c.status);
+    EXPECT_EQ(path.status, c.status);
+    if (c.status == NavMeshPathStatus::PathInvalid) {
+      EXPECT_TRUE(path.corners.empty());
+      continue;
+    }
+    ASSERT_GE(path.corners.size(), 2u);
+    ExpectNear(path.corners.front(), {c.from.x, 0, c.from.z});
+    if (c.status == NavMeshPathStatus::PathComplete) ExpectNear(path.corners.back(), {c.to.x, 0, c.to.z});
+    ExpectPathOnWalkableCells(grid, path);
+  }
+}
+
+TEST(NavGridTest, PartialPathEndsAtTheReachableCellNearestTheTarget) {
+  NavGrid grid = OpenGrid();
+  // A wall along x = 5 from edge to edge: the right half cannot be reached.
+  for (int z = 0; z < 10; ++z) grid.SetBlocked(5, z);
+  NavMeshPath path;
+  EXPECT_EQ(grid.CalculatePath({0.5f, 0, 0.5f}, {8.5f, 0, 3.5f}, path), NavMeshPathStatus::PathPartial);
+  ExpectNear(path.corners.back(), grid.CellCenter(4, 3));
+  ExpectPathOnWalkableCells(grid, path);
+}
+
+TEST(NavGridTest, PathGoesAroundAWallThroughItsGap) {
+  NavGrid grid = OpenGrid();
+  for (int z = 0; z < 9; ++z) grid.SetBlocked(5, z);  // gap at z = 9
+  NavMeshPath path;
+  ASSERT_EQ(grid.CalculatePath({1.5f, 0, 0.5f}, {8.5f, 0, 0.5f}, path), NavMeshPathStatus::PathComplete);
+  ExpectPathOnWalkableCells(grid, path);
+  bool throughGap = false;
+  for (Vector3 c : path.corners) throughGap = throughGap || c.z > 9.0f;
+  EXPECT_TRUE(throughGap);
+  EXPECT_GT(PathLength(path), 16.0f);
+  // Same grid, same points: the same path.
+  NavMeshPath again;
+  grid.CalculatePath({1.5f, 0, 0.5f}, {8.5f, 0, 0.5f}, again);
+  ASSERT_EQ(again.corners.size(), path.corners.size());
+  for (std::size_t i = 0; i < path.corners.size(); ++i) EXPECT_EQ(again.corners[i], path.corners[i]);
+}
+
+TEST(NavGridTest, DiagonalStepsDoNotSqueezeBetweenBlockedCorners) {
+  NavGrid grid = OpenGrid();
+  grid.SetBlocked(1, 0);
+  grid.SetBlocked(0, 1);
+  NavMeshPath path;
+  EXPECT_EQ(grid.CalculatePath({0.5f, 0, 0.5f}, {1.5f, 0, 1.5f}, path), NavMeshPathStatus::PathPartial);
+  ExpectNear(path.corners.back(), grid.CellCenter(0, 0));
+}
+
+TEST(NavGridTest, StraightRunsHaveNoInnerCorners) {
+  NavGrid grid = OpenGrid();
+  NavMeshPath path;
+  grid.CalculatePath({0.5f, 0, 0.5f}, {9.5f, 0, 0.5f}, path);
+  EXPECT_EQ(path.corners.size(), 2u);
+  grid.CalculatePath({0.5f, 0, 0.5f}, {6.5f, 0, 6.5f}, path);
+  EXPECT_EQ(path.corners.size(), 2u);
+}
+
+TEST(NavGridTest, BlockedAreaCoversTheCellsWhoseCentresItHolds) {
+  NavGrid grid = OpenGrid();
+  grid.SetBlockedArea({2.2f, 0, 3.6f}, {4.0f, 0, 3.4f});
+  for (int x = 0; x < 10; ++x)
+    for (int z = 0; z < 10; ++z) EXPECT_EQ(grid.IsWalkable(x, z), !(z == 3 && (x == 2 || x == 3))) << x << "," << z;
+}
+
+class NavAgentTest : public robo::test::WorldFixture {
+ protected:
+  NavMeshSurface& MakeSurface(NavGrid grid) {
+    return world().CreateGameObject("NavMesh").AddComponent<NavMeshSurface>(
+        [&](NavMeshSurface& s) { s.grid = std::move(grid); });
+  }
+  NavMeshAgent& MakeAgent(Vector3 at, float speed) {
+    auto& o = world().CreateGameObject("walker");
+    o.transform().SetPosition(at);
+    return o.AddComponent<NavMeshAgent>([&](NavMeshAgent& a) { a.speed = speed; });
+  }
+};
+
+TEST_F(NavAgentTest, WalksAtItsSpeedOnScaledTimeAndKeepsItsHeight) {
+  MakeSurface(OpenGrid());
+  NavMeshAgent& agent = MakeAgent({0.5f, 1, 0.5f}, 2.0f);
+  ASSERT_TRUE(agent.SetDestination({6.5f, 0, 0.5f}));
+  EXPECT_TRUE(agent.hasPath());
+  EXPECT_NEAR(agent.remainingDistance(), 6.0f, 1e-4f);
+  StepFrames(10);  // 1 s
+  ExpectNear(agent.transform().position(), {2.5f, 1, 0.5f});
+  ExpectNear(agent.transform().forward(), Vector3::right());
+  world().time().timeScale = 0;
+  StepFrames(10);
+  ExpectNear(agent.transform().position(), {2.5f, 1, 0.5f});
+  world().time().timeScale = 1;
+  StepFrames(25);
+  ExpectNear(agent.transform().position(), {6.5f, 1, 0.5f});
+  EXPECT_FALSE(agent.hasPath());
+  EXPECT_EQ(agent.remainingDistance(), 0.0f);
+  EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathComplete);
+}
+
+TEST_F(NavAgentTest, FollowsCornersAroundAWallAndArrives) {
+  NavGrid grid = OpenGrid();
+  for (int z = 0; z < 9; ++z) grid.SetBlocked(5, z);
+  NavMeshSurface& surface = MakeSurface(grid);
+  NavMeshAgent& agent = MakeAgent({1.5f, 0, 0.5f}, 3.0f);
+  ASSERT_TRUE(agent.SetDestination({8.5f, 0, 0.5f}));
+  for (int i = 0; i < 200 && agent.hasPath(); ++i) {
+    Step();
+    EXPECT_TRUE(surface.grid.IsOnMesh(agent.transform().position()));
+  }
+  ExpectNear(agent.transform().position(), {8.5f, 0, 0.5f});
+}
+
+TEST_F(NavAgentTest, StopsShortByTheStoppingDistance) {
+  MakeSurface(OpenGrid());
+  NavMeshAgent& agent = MakeAgent({0.5f, 0, 0.5f}, 5.0f);
+  agent.stoppingDistance = 1.5f;
+  agent.SetDestination({6.5f, 0, 0.5f});
+  StepFrames(30);
+  ExpectNear(agent.transform().position(), {5.0f, 0, 0.5f});
+  EXPECT_FALSE(agent.hasPath());
+}
+
+TEST_F(NavAgentTest, WalksAPartialPathButNotAnInvalidOne) {
+  NavGrid grid = OpenGrid();
+  for (int z = 0; z < 10; ++z) grid.SetBlocked(5, z);
+  MakeSurface(grid);
+  NavMeshAgent& agent = MakeAgent({0.5f, 0, 3.5f}, 10.0f);
+  EXPECT_TRUE(agent.SetDestination({8.5f, 0, 3.5f}));
+  EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathPartial);
+  StepFrames(10);
+  ExpectNear(agent.transform().position(), {4.5f, 0, 3.5f});
+
+  EXPECT_FALSE(agent.SetDestination({50, 0, 50}));
+  EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathInvalid);
+  StepFrames(10);
+  ExpectNear(agent.transform().position(), {4.5f, 0, 3.5f});
+}
+
+TEST_F(NavAgentTest, WithoutAnActiveSurfaceEveryPathIsInvalid) {
+  NavMeshAgent& agent = MakeAgent({0.5f, 0, 0.5f}, 1.0f);
+  NavMeshPath path;
+  EXPECT_FALSE(agent.CalculatePath({1, 0, 1}, path));
+  EXPECT_EQ(path.status, NavMeshPathStatus::PathInvalid);
+  EXPECT_FALSE(agent.isOnNavMesh());
+  NavMeshSurface& surface = MakeSurface(OpenGrid());
+  EXPECT_TRUE(agent.CalculatePath({1, 0, 1}, path));
+  EXPECT_TRUE(agent.isOnNavMesh());
+  surface.gameObject().SetActive(false);
+  EXPECT_FALSE(agent.CalculatePath({1, 0, 1}, path));
+}
+
+TEST_F(NavAgentTest, SurfaceDrawsItsOutlineAndBlockedRuns) {
+  NavGrid grid = OpenGrid();
+  for (int x = 2; x <= 5; ++x) grid.SetBlocked(x, 4);
+  grid.SetBlocked(8, 4);
+  MakeSurface(grid);
+  DebugDraw draw;
+  draw.CaptureScene(world());
+  ASSERT_EQ(draw.shapes().size(), 3u);
+  EXPECT_EQ(draw.shapes()[0].kind, ShapeKind::WireCube);
+  ExpectNear(draw.shapes()[0].size, {10, 0, 10});
+  EXPECT_EQ(draw.shapes()[1].kind, ShapeKind::SolidCube);
+  ExpectNear(draw.shapes()[1].center, {4, 0, 4.5f});
+  ExpectNear(draw.shapes()[1].size, {4, 0, 1});
+  ExpectNear(draw.shapes()[2].center, {8.5f, 0, 4.5f});
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Collider volumes: world bounds follow the transform; colliders are found as
+// one family.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/physics/Physics.h"
+#include "support/Expect.h"
+#include "support/WorldFixture.h"
+
+using namespace platform;
+
+namespace {
+
+using robo::test::ExpectNear;
+
+class PhysicsTest : public robo::test::WorldFixture {};
+
+TEST_F(PhysicsTest, BoxBoundsFollowPositionCentreScaleAndRotation) {
+  struct Case {
+    const char* what;
+    Vector3 position, euler, scale, center, size;
+    Vector3 boundsCenter, boundsSize;
+  };
+  const float r2 = std::sqrt(2.0f);
+  const Case cases[] = {
+      {"plain", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {2, 4, 6}, {1, 2, 3}, {2, 4, 6}},
+      {"centre offset is scaled", {1, 0, 0}, {0, 0, 0}, {2, 2, 2}, {1, 0, 0}, {1, 1, 1}, {3, 0, 0}, {2, 2, 2}},
+      {"quarter turn swaps x and z", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0, 0}, {2, 1, 4}, {0, 0, 0}, {4, 1, 2}},
+      {"eighth turn widens", {0, 0, 0}, {0, 45, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {r2, 1, r2}},
+      {"zero size", {5, 0, 5}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {5, 0, 5}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& o = world().CreateGameObject(c.what);
+    o.transform().SetPosition(c.position);
+    o.transform().SetEulerAngles(c.euler);
+    o.transform().localScale = c.scale;
+    auto& box = o.AddComponent<BoxCollider>([&](BoxCollider& b) {
+      b.center = c.center;
+      b.size = c.size;
+    });
+    ExpectNear(box.bounds().center, c.boundsCenter);
+    ExpectNear(box.bounds().size, c.boundsSize);
+  }
+}
+
+TEST_F(PhysicsTest, SphereBoundsUseTheLargestScale) {
+  auto& o = world().CreateGameObject("ball");
+  o.transform().SetPosition({0, 1, 0});
+  o.transform().localScale = {1, 3, 2};
+  auto& s = o.AddComponent<SphereCollider>([](SphereCollider& c) { c.center = {0, 1, 0}; });
+  ExpectNear(s.bounds().center, {0, 4, 0});
+  ExpectNear(s.bounds().size, {3, 3, 3});
+}
+
+TEST_F(PhysicsTest, CollidersAreFoundAsOneFamilyAndKeepTheirTriggerFlag) {
+  auto& a = world().CreateGameObject("a");
+  a.AddComponent<BoxCollider>([](BoxCollider& b) { b.isTrigger = true; });
+  auto& b = world().CreateGameObject("b");
+  b.AddComponent<SphereCollider>();
+  auto& copy = world().Instantiate(a, {3, 0, 0}, Quaternion::identity());
+  auto all = world().FindObjectsOfType<Collider>();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0]->name(), "a");
+  EXPECT_EQ(all[1]->name(), "b");
+  EXPECT_TRUE(all[0]->isTrigger);
+  EXPECT_FALSE(all[1]->isTrigger);
+  ASSERT_NE(copy.GetComponent<BoxCollider>(), nullptr);
+  EXPECT_TRUE(copy.GetComponent<BoxCollider>()->isTrigger);
+  ExpectNear(copy.GetComponent<Collider>()->bounds().center, {3, 0, 0});
+}
+
+TEST(BoundsTest, ContainsAndIntersectsIncludeTheFaces) {
+  Bounds b({0, 0, 0}, {2, 2, 2});
+  EXPECT_TRUE(b.Contains({1, 1, 1}));
+  EXPECT_FALSE(b.Contains({1.01f, 0, 0}));
+  EXPECT_TRUE(b.Intersects(Bounds({2, 0, 0}, {2, 2, 2})));
+  EXPECT_FALSE(b.Intersects(Bounds({2.1f, 0, 0}, {2, 2, 2})));
+  b.Encapsulate({3, 0, 0});
+  ExpectNear(b.min(), {-1, -1, -1});
+  ExpectNear(b.max(), {3, 1, 1});
+}
+
+}  // namespace
