@@ -1,0 +1,76 @@
+#include "apps/robo/play/SaveLocation.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/storage/FilePreferences.h"
+
+namespace robo::play {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> DefaultSavePath(const char* xdgDataHome, const char* home, std::string* error) {
+  if (xdgDataHome && *xdgDataHome && fs::path(xdgDataHome).is_absolute())
+    return (fs::path(xdgDataHome) / "robo" / "preferences.txt").string();
+  if (home && *home && fs::path(home).is_absolute())
+    return (fs::path(home) / ".local" / "share" / "robo" / "preferences.txt").string();
+  if (error) *error = "neither XDG_DATA_HOME nor HOME names an absolute folder; choose a save file with --prefs FILE";
+  return std::nullopt;
+}
+
+std::optional<OpenedSave> OpenSave(const SaveChoice& choice, std::string* error) {
+  OpenedSave out;
+  if (choice.fresh) {
+    out.prefs = std::make_shared<platform::MemoryPreferences>();
+    return out;
+  }
+  std::string path;
+  if (!choice.prefsFile.empty()) {
+    path = choice.prefsFile;
+  } else {
+    auto def = DefaultSavePath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error);
+    if (!def) return std::nullopt;
+    path = *def;
+    fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+      fs::create_directories(folder, ec);
+      if (ec) {
+        if (error) *error = fmt::format("cannot make the save folder {}: {}", folder.string(), ec.message());
+        return std::nullopt;
+      }
+      fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+  }
+  std::vector<std::string> lines;
+  auto report = [&lines](platform::LogLevel level, std::string_view text) {
+    if (level != platform::LogLevel::Info) lines.emplace_back(text);
+  };
+  auto prefs = std::make_shared<platform::FilePreferences>(path, report);
+  switch (prefs->loadResult()) {
+    case platform::PreferencesLoad::Fresh:
+    case platform::PreferencesLoad::Loaded:
+      break;
+    case platform::PreferencesLoad::FromBackup:
+      out.notices.push_back(fmt::format("The saved game {} could not be used; its last good copy was loaded.", path));
+      break;
+    case platform::PreferencesLoad::StartedEmpty:
+      out.notices.push_back(
+          fmt::format("The saved game {} is damaged and has no good copy: this game starts new.", path));
+      break;
+    case platform::PreferencesLoad::SavingDisabled:
+      out.notices.push_back(
+          fmt::format("The saved game {} cannot be read or written: this game starts new and will not be saved.", path));
+      break;
+  }
+  if (!out.notices.empty())
+    for (auto& l : lines) out.notices.push_back(l);
+  out.path = path;
+  out.prefs = std::move(prefs);
+  return out;
+}
+
+}  // namespace robo::play
