@@ -38,7 +38,7 @@ struct EnemyPlacement {
   platform::Vector3 position;
 };
 
-// A destructible target (hit points, reward points as Part of level play reports them).
+// A destructible target: its hit points, and the kill points it reports when destroyed.
 struct TargetPlacement {
   platform::Vector3 position;
   int hitPoints = 100;
