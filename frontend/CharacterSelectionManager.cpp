@@ -115,8 +115,11 @@ void CharacterSelectionManager::BuyBthClicked() {
   const std::int32_t price = characterStats[static_cast<std::size_t>(characterID)].Price;
   const std::int32_t stored = PlayerData::Coins();
   if (stored < price) return;
-  PlayerData::Coins(panel::AddCoins(stored, -static_cast<std::int64_t>(price)));
-  Unlock(characterID);
+  {
+    auto purchase = PlayerData::Batch();
+    PlayerData::Coins(panel::AddCoins(stored, -static_cast<std::int64_t>(price)));
+    Unlock(characterID);
+  }
   panel::SetActive(buyButton, false);
   panel::SetActive(priceBG, false);
   ShowSelectButton();

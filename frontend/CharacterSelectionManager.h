@@ -23,9 +23,9 @@
 //
 // LeftBtnClicked / RightBtnClicked ("BtnClick"): browse, wrapping around at
 // either end. BuyBthClicked ("BtnClick"): with stored coins at least the price,
-// coins minus price are stored, then the character unlocked, the select button
-// replaces the buy button at once and `coins` shows the new total; with fewer
-// coins nothing changes. SelectBtnClicked stores the selection and moves on
+// coins minus price and the unlock are written and saved together in one save
+// (a crash leaves both or neither), the select button replaces the buy button at
+// once and `coins` shows the new total; with fewer coins nothing changes. SelectBtnClicked stores the selection and moves on
 // (next panel on, then own panel off); BackBtnClicked moves back (own panel off,
 // then previous on), and on the robot panel stores the shown robot first, locked
 // or not. Both play "BtnClick" and hide every model first. VideoAdReward

@@ -56,13 +56,16 @@ void DailyRewardsPanel::Claim() {
   if (!CanClaim()) return;
   const int day = DayToClaim();
   IPreferences& prefs = world().prefs();
-  prefs.SetInt(Key("LastClaimDay"), static_cast<std::int32_t>(Today()));
-  prefs.SetInt(Key("Streak"), day);
-  prefs.Save();
-  if (Component* target = grantTarget.get()) {
-    target->CallHandler(grantHandler, HandlerArg{day});
-  } else {
-    world().log().Warning("DailyRewardsPanel " + name() + ": no grant target for day " + std::to_string(day));
+  {
+    PreferencesBatch claim(prefs);
+    prefs.SetInt(Key("LastClaimDay"), static_cast<std::int32_t>(Today()));
+    prefs.SetInt(Key("Streak"), day);
+    prefs.Save();
+    if (Component* target = grantTarget.get()) {
+      target->CallHandler(grantHandler, HandlerArg{day});
+    } else {
+      world().log().Warning("DailyRewardsPanel " + name() + ": no grant target for day " + std::to_string(day));
+    }
   }
   Refresh();
 }

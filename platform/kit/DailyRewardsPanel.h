@@ -19,8 +19,8 @@
 //
 // Claim (the claim button): when a claim is allowed, records it and saves, then
 // calls `grantHandler` on `grantTarget` with the day number (an int), through the
-// named handlers (Handlers.h). The record is saved before the grant runs, so an
-// interrupted claim can lose that day's prize but never pays it twice.
+// named handlers (Handlers.h). The record and the grant's own writes are saved
+// together in one preferences batch (one save), so a crash leaves both or neither.
 // When no claim is allowed it does nothing.
 //
 // Display, refreshed when enabled and every frame while active (the clock may be
