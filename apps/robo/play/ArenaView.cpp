@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "platform/core/World.h"
+#include "platform/kit/DestructibleTarget.h"
+#include "platform/kit/EnemyAI.h"
+#include "platform/kit/Projectile.h"
 #include "platform/physics/Physics.h"
 #include "platform/presentation/Camera.h"
 #include "platform/presentation/ParticleSystem.h"
@@ -38,7 +41,9 @@ bool InPlayerTree(const GameObject& o) {
 
 ArenaKind NamedKind(const GameObject& o) {
   if (o.CompareTag("Player")) return ArenaKind::Player;
-  if (o.CompareTag("Enemy")) return ArenaKind::Enemy;
+  if (o.GetComponent<platform::EnemyAI>() || o.CompareTag("Enemy")) return ArenaKind::Enemy;
+  if (o.GetComponent<platform::Projectile>()) return ArenaKind::Projectile;
+  if (o.GetComponent<platform::DestructibleTarget>()) return ArenaKind::Target;
   std::string n = Lower(o.name);
   if (Has(n, {"projectile", "bullet", "missile", "rocket", "shell"})) return ArenaKind::Projectile;
   if (Has(n, {"target", "barrel", "crate", "destructible"})) return ArenaKind::Target;
@@ -85,10 +90,10 @@ const GameObject* ArenaFollowed(const platform::World& world) {
 }
 
 ArenaCounts DrawArena(Surface& s, int x, int y, int w, int h, const platform::World& world, const Glyphs& g,
-                      float unitsPerColumn) {
+                      float unitsPerColumn, const GameObject* centreOn, std::string_view title) {
   ArenaCounts counts;
   if (w < 6 || h < 4) return counts;
-  const GameObject* followed = ArenaFollowed(world);
+  const GameObject* followed = centreOn ? centreOn : ArenaFollowed(world);
   platform::Vector3 centre = followed ? followed->transform().position() : platform::Vector3::zero();
   const float upc = unitsPerColumn > 0.0f ? unitsPerColumn : 1.0f;
   const float upr = upc * 2.0f;
@@ -99,7 +104,8 @@ ArenaCounts DrawArena(Surface& s, int x, int y, int w, int h, const platform::Wo
     row = y + 1 + static_cast<int>(std::floor(cy - (p.z - centre.z) / upr));
     return col > x && col < x + w - 1 && row > y && row < y + h - 1;
   };
-  s.Box(x, y, w, h, g, fmt::format("Arena  x {:.0f}  z {:.0f}", centre.x, centre.z), Style{Colour::Green});
+  s.Box(x, y, w, h, g, title.empty() ? fmt::format("Arena  x {:.0f}  z {:.0f}", centre.x, centre.z) : std::string(title),
+        Style{Colour::Green});
 
   std::vector<GameObject*> objects = world.AllObjects();
   // Obstacles first, so that everything else is drawn over them.

@@ -10,9 +10,11 @@
 // What is drawn, each object active in the hierarchy by what it is:
 //   player form  R robot, C car, B bat, F flying car (from its name), with a
 //                mark one cell ahead in the direction it faces
-//   enemy        E (tag "Enemy")
-//   projectile   o (a name with projectile, bullet, missile, rocket or shell)
-//   target       T (a name with target, barrel, crate or destructible)
+//   enemy        E (an enemy AI agent, or tag "Enemy")
+//   projectile   o (a kit projectile, or a name with projectile, bullet, missile,
+//                rocket or shell)
+//   target       T (a destructible target, or a name with target, barrel, crate
+//                or destructible)
 //   explosion    * (a particle effect playing on an object that is no form)
 //   obstacle     # (the ground box of a solid collider on any other object that
 //                rises above the ground)
@@ -20,6 +22,7 @@
 // explosions.
 
 #include <string>
+#include <string_view>
 
 #include "apps/robo/play/Surface.h"
 
@@ -42,8 +45,11 @@ struct ArenaCounts {
   int projectiles = 0;
 };
 
-// Draws into the rectangle (with a frame) and returns what it counted in view.
+// Draws into the rectangle (with a frame titled `title`, else with the centre's
+// coordinates) and returns what it counted in view. `centreOn` replaces the
+// followed object (the minimap centres on its own target).
 ArenaCounts DrawArena(Surface& surface, int x, int y, int w, int h, const platform::World& world,
-                      const Glyphs& glyphs, float unitsPerColumn = 1.0f);
+                      const Glyphs& glyphs, float unitsPerColumn = 1.0f,
+                      const platform::GameObject* centreOn = nullptr, std::string_view title = {});
 
 }  // namespace robo::play

@@ -7,6 +7,7 @@
 
 #include "apps/robo/play/ArenaView.h"
 #include "frontend/AsyncLoading.h"
+#include "levelplay/GamePlayManager.h"
 #include "platform/core/World.h"
 
 namespace robo::play {
@@ -43,6 +44,12 @@ bool PlaySession::quitRequested() const { return app_->quit; }
 
 bool PlaySession::inLevel() const { return world_.activeScene().name == "GamePlay"; }
 
+const GamePlayManager* PlaySession::LevelController() const {
+  if (!inLevel()) return nullptr;
+  platform::GameObject* o = world_.FindWithTag("GameController");
+  return o ? o->GetComponent<GamePlayManager>() : nullptr;
+}
+
 bool PlaySession::FormActive() const {
   for (platform::GameObject* o : world_.FindGameObjectsWithTag("Player"))
     if (o->activeInHierarchy()) return true;
@@ -59,7 +66,7 @@ std::vector<const platform::GameObject*> PlaySession::SkippedRoots() const {
 void PlaySession::Refresh() {
   UiOptions options;
   options.skip = SkippedRoots();
-  if (inLevel()) options.reserved = U"wasdp1234 ";
+  if (inLevel()) options.reserved = U"wasdeqp1234 ";
   ui_ = CollectUi(world_, options);
   focus_.Update(ui_);
   uiFresh_ = true;
@@ -123,6 +130,8 @@ void PlaySession::Hold(KeyCode key, float now) {
       case KeyCode::DownArrow: return KeyCode::UpArrow;
       case KeyCode::LeftArrow: return KeyCode::RightArrow;
       case KeyCode::RightArrow: return KeyCode::LeftArrow;
+      case KeyCode::E: return KeyCode::Q;
+      case KeyCode::Q: return KeyCode::E;
       default: return KeyCode::None;
     }
   };
@@ -195,6 +204,8 @@ void PlaySession::HandleKey(const KeyPress& key) {
     if (ch == U'a') move = KeyCode::A;
     if (ch == U's') move = KeyCode::S;
     if (ch == U'd') move = KeyCode::D;
+    if (ch == U'e') move = KeyCode::E;
+    if (ch == U'q') move = KeyCode::Q;
     if (move != KeyCode::None) {
       Hold(move, now);
       return;
@@ -279,7 +290,7 @@ std::string PlaySession::KeyHelp() const {
   if (!notices_.empty()) return "Any key: go on   Ctrl+C: quit";
   if (ads_->interstitialShowing()) return "Any key: close the ad   Ctrl+C: quit";
   if (inLevel() && FormActive())
-    return "WASD/arrows: move  Space: fire  1-4: transform  P: pause  Tab/Enter: buttons  Ctrl+C: quit";
+    return "WASD/arrows: move  E/Q: up/down  Space: fire  1-4: transform  P: pause  Tab/Enter: buttons  Ctrl+C: quit";
   return "Arrows/Tab: choose  Enter: press  [x]: hotkey  Esc: back  Ctrl+C: quit";
 }
 
@@ -305,11 +316,16 @@ Surface PlaySession::Draw(int width, int height, bool unicode) {
   if (inLevel()) {
     int arenaW = std::max(40, width * 3 / 5);
     DrawArena(s, 0, top, arenaW, bodyH, world_, g, options_.unitsPerColumn);
-    if (const platform::GameObject* f = ArenaFollowed(world_); f && f->CompareTag("Player")) {
-      static const char* names[] = {"ROBOT", "CAR", "BAT", "FLYING CAR"};
-      char32_t glyph = FormGlyph(*f);
-      const char* form = glyph == U'C' ? names[1] : glyph == U'B' ? names[2] : glyph == U'F' ? names[3] : names[0];
-      s.PutClipped(2, top + bodyH - 1, fmt::format(" Form: {} ", form), arenaW - 4, Style{Colour::Cyan, Colour::Default, true});
+    if (const GamePlayManager* gm = LevelController()) {
+      std::string form = gm->GetActiveCharacter();
+      if (form == "Robot") form = "none";  // the name it gives while no form is active
+      s.PutClipped(2, top + bodyH - 1, fmt::format(" Form: {} ", form), arenaW - 4,
+                   Style{Colour::Cyan, Colour::Default, true});
+      if (gm->canvasMinimap && gm->canvasMinimap->isDrawn() && gm->map && gm->map->target) {
+        int mw = std::min(30, arenaW / 2), mh = std::min(11, bodyH / 2);
+        DrawArena(s, arenaW - mw - 1, top + 1, mw, mh, world_, g, options_.unitsPerColumn * 4.0f,
+                  gm->map->target.get(), "Minimap");
+      }
     }
     DrawUi(s, arenaW, top, width - arenaW, bodyH, ui_, focus_, g);
   } else {

@@ -12,8 +12,9 @@
 //   menus      arrows or Tab / Shift+Tab move the focus over the available
 //              buttons; Enter clicks the focused one; a button's shown hotkey
 //              clicks it; Esc clicks the screen's back button, if it has one
-//   level      while a form is active: WASD or the arrows move (held keys are
-//              fed as held engine keys), Space fires ("Fire1" and the Space key);
+//   level      while a form is active: WASD or the arrows move, E and Q climb
+//              and sink in flight (held keys are fed as held engine keys, which
+//              drive the movement axes), Space fires ("Fire1" and the Space key);
 //              1 to 4 transform, P pauses and resumes; Tab and Enter still choose
 //              buttons, and the arrows do when no form is active
 //   ads        any key closes an interstitial; a rewarded video runs to its end
@@ -36,6 +37,7 @@
 #include "platform/presentation/Input.h"
 #include "platform/services/Application.h"
 
+class GamePlayManager;
 namespace platform {
 class World;
 }
@@ -92,6 +94,7 @@ class PlaySession {
   class TerminalApplication;
   void Refresh();
   bool FormActive() const;
+  const GamePlayManager* LevelController() const;
   void Hold(platform::KeyCode key, float now);
   void HoldFire(float now);
   void ReleaseExpired(float now);

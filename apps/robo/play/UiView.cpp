@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/World.h"
+#include "platform/presentation/Canvas.h"
 
 namespace robo::play {
 
@@ -35,6 +36,7 @@ bool HasLetters(std::string_view s) {
 bool Hidden(const GameObject& o) {
   if (!o.activeInHierarchy()) return true;
   if (auto* g = o.GetComponent<CanvasGroup>(); g && g->enabled() && g->alpha() < 0.05f) return true;
+  if (auto* c = o.GetComponent<platform::Canvas>(); c && !c->enabled()) return true;
   return false;
 }
 
@@ -83,7 +85,10 @@ void CollectItems(const GameObject& o, std::vector<UiItem>& items, bool isPanelR
   if (Hidden(o)) return;
   if (isPanelRoot) group = o.id();
   if (!isPanelRoot && NameHas(o, {"panel", "popup", "dialog"}) && HoldsUi(o)) {
-    items.push_back(UiItem{UiItem::Kind::Heading, ReadableName(o.name)});
+    UiItem heading;
+    heading.kind = UiItem::Kind::Heading;
+    heading.text = ReadableName(o.name);
+    items.push_back(std::move(heading));
     group = o.id();
   }
   if (auto* b = o.GetComponent<Button>(); b && b->enabled()) {
@@ -110,7 +115,9 @@ void CollectItems(const GameObject& o, std::vector<UiItem>& items, bool isPanelR
       item.fill = img->fillAmount();
       items.push_back(std::move(item));
     } else if (NameHas(o, {"lock"})) {
-      items.push_back(UiItem{UiItem::Kind::Text, "(locked)"});
+      UiItem badge;
+      badge.text = "(locked)";
+      items.push_back(std::move(badge));
     }
   }
   for (auto* child : o.transform().children()) CollectItems(child->gameObject(), items, false, group);
@@ -184,7 +191,10 @@ UiFrame CollectUi(const platform::World& world, const UiOptions& options) {
   UiFrame frame;
   for (GameObject* root : world.RootObjects()) {
     if (!root || Skipped(*root, options) || !HoldsUi(*root)) continue;
-    if (HasOwnUi(*root)) {
+    bool direct = HasOwnUi(*root);
+    for (auto* child : root->transform().children())
+      direct = direct || (child->gameObject().activeInHierarchy() && HasOwnUi(child->gameObject()));
+    if (direct) {
       AddPanel(*root, frame);
       continue;
     }

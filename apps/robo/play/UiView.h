@@ -2,9 +2,9 @@
 // The menu and HUD part of a frame, read from the engine's UI state
 // (platform/presentation/UI.h) of the objects active in the hierarchy.
 //
-// Collect walks the root objects in creation order and turns every root (or,
-// for a root that only groups others, every child of it) that holds UI into a
-// panel. Inside a panel, depth first in hierarchy order:
+// Collect walks the root objects in creation order and turns every root that
+// holds UI into a panel; a root that only groups others (neither it nor a child
+// of it carries a widget) gives one panel per child instead. Inside a panel, depth first in hierarchy order:
 //   - a Button (enabled, on an active object) becomes a button item; its label is
 //     the first non-empty Text below it (so that text is not shown twice), else
 //     its object's name made readable; an active image named like a lock below it
@@ -16,7 +16,8 @@
 //     or its fill is below 1) becomes a bar with its readable name;
 //   - an object named "...Panel", "...PopUp" or "...Dialog" below the panel root
 //     starts a heading.
-// A CanvasGroup with alpha below 0.05 hides its subtree. Objects that carry no UI
+// A CanvasGroup with alpha below 0.05, or a Canvas that is not drawn, hides its
+// subtree. Objects that carry no UI
 // are not panels.
 //
 // Buttons are available (can take focus and be clicked) when active, enabled and
