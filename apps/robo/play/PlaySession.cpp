@@ -120,23 +120,28 @@ bool PlaySession::ClickButton(std::string_view text) {
 
 void PlaySession::Hold(KeyCode key, float now) {
   platform::Input& input = platform::Input::Of(world_);
-  auto opposite = [](KeyCode k) {
+  // Keys of the same axis pull against each other; a terminal cannot tell when
+  // one was let go, so a press of one side lets go of the other.
+  auto side = [](KeyCode k) {
     switch (k) {
-      case KeyCode::W: return KeyCode::S;
-      case KeyCode::S: return KeyCode::W;
-      case KeyCode::A: return KeyCode::D;
-      case KeyCode::D: return KeyCode::A;
-      case KeyCode::UpArrow: return KeyCode::DownArrow;
-      case KeyCode::DownArrow: return KeyCode::UpArrow;
-      case KeyCode::LeftArrow: return KeyCode::RightArrow;
-      case KeyCode::RightArrow: return KeyCode::LeftArrow;
-      case KeyCode::E: return KeyCode::Q;
-      case KeyCode::Q: return KeyCode::E;
-      default: return KeyCode::None;
+      case KeyCode::W: case KeyCode::UpArrow: return 1;
+      case KeyCode::S: case KeyCode::DownArrow: return -1;
+      case KeyCode::D: case KeyCode::RightArrow: return 2;
+      case KeyCode::A: case KeyCode::LeftArrow: return -2;
+      case KeyCode::E: return 3;
+      case KeyCode::Q: return -3;
+      default: return 0;
     }
   };
-  if (KeyCode o = opposite(key); o != KeyCode::None)
-    if (held_.erase(o)) input.ReleaseKey(o);
+  if (int mine = side(key); mine != 0)
+    for (auto it = held_.begin(); it != held_.end();) {
+      if (side(it->first) == -mine) {
+        input.ReleaseKey(it->first);
+        it = held_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   auto it = held_.find(key);
   if (it == held_.end()) {
     input.PressKey(key);
@@ -275,14 +280,41 @@ void PlaySession::DrawLoading(Surface& s, const Glyphs& g) const {
   s.Put(x + w - 8, y + 4, fmt::format("{:3d}%", static_cast<int>(std::lround(fill * 100.0f))));
 }
 
+namespace {
+
+// Words of each line flowed into rows of at most `width` columns.
+std::vector<std::string> Wrap(const std::vector<std::string>& lines, int width) {
+  std::vector<std::string> rows;
+  for (const auto& line : lines) {
+    std::string row;
+    std::size_t i = 0;
+    while (i <= line.size()) {
+      std::size_t end = line.find(' ', i);
+      if (end == std::string::npos) end = line.size();
+      std::string word = line.substr(i, end - i);
+      if (!row.empty() && Columns(row) + 1 + Columns(word) > width) {
+        rows.push_back(row);
+        row.clear();
+      }
+      row += (row.empty() ? "" : " ") + word;
+      i = end + 1;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace
+
 void PlaySession::DrawNotices(Surface& s, const Glyphs& g) const {
   if (notices_.empty()) return;
   int w = std::min(s.width() - 4, 76);
-  int h = std::min(s.height() - 4, static_cast<int>(notices_.size()) + 4);
+  std::vector<std::string> rows = Wrap(notices_, w - 4);
+  int h = std::min(s.height() - 4, static_cast<int>(rows.size()) + 4);
   int x = (s.width() - w) / 2, y = (s.height() - h) / 2;
   s.Box(x, y, w, h, g, "Saved game", Style{Colour::Yellow, Colour::Default, true});
-  for (std::size_t i = 0; i < notices_.size() && static_cast<int>(i) < h - 4; ++i)
-    s.PutClipped(x + 2, y + 1 + static_cast<int>(i), notices_[i], w - 4);
+  for (std::size_t i = 0; i < rows.size() && static_cast<int>(i) < h - 4; ++i)
+    s.PutClipped(x + 2, y + 1 + static_cast<int>(i), rows[i], w - 4);
   s.PutClipped(x + 2, y + h - 2, "Press any key to go on.", w - 4, Style{Colour::Default, Colour::Default, true});
 }
 

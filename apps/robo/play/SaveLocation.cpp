@@ -45,11 +45,27 @@ std::optional<OpenedSave> OpenSave(const SaveChoice& choice, std::string* error)
       fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
   }
-  std::vector<std::string> lines;
-  auto report = [&lines](platform::LogLevel level, std::string_view text) {
-    if (level != platform::LogLevel::Info) lines.emplace_back(text);
+  // The store reports for as long as it lives: what it says while loading is kept
+  // for the player; later lines (a failed save) go to the engine's debug log.
+  struct Collected {
+    bool loading = true;
+    std::vector<std::string> lines;
+  };
+  auto collected = std::make_shared<Collected>();
+  auto report = [collected](platform::LogLevel level, std::string_view text) {
+    if (collected->loading) {
+      if (level != platform::LogLevel::Info) collected->lines.emplace_back(text);
+    } else if (level == platform::LogLevel::Error) {
+      platform::Debug::LogError(text);
+    } else if (level == platform::LogLevel::Warning) {
+      platform::Debug::LogWarning(text);
+    } else {
+      platform::Debug::Log(text);
+    }
   };
   auto prefs = std::make_shared<platform::FilePreferences>(path, report);
+  collected->loading = false;
+  const std::vector<std::string>& lines = collected->lines;
   switch (prefs->loadResult()) {
     case platform::PreferencesLoad::Fresh:
     case platform::PreferencesLoad::Loaded:
