@@ -53,7 +53,9 @@ bool HoldsUi(const GameObject& o) {
 }
 
 bool LooksLikeBar(const GameObject& o, const Image& image) {
-  return image.fillAmount() < 0.999f || NameHas(o, {"bar", "fill", "health", "progress"});
+  if (image.fillAmount() < 0.999f || NameHas(o, {"bar", "fill", "health", "progress"})) return true;
+  const platform::Transform* parent = o.transform().parent();
+  return parent && NameHas(parent->gameObject(), {"stat", "bars"});
 }
 
 const Text* FirstText(const GameObject& o) {
@@ -81,8 +83,13 @@ std::string ButtonText(const GameObject& o) {
   return ReadableName(o.name);
 }
 
-void CollectItems(const GameObject& o, std::vector<UiItem>& items, bool isPanelRoot, platform::ObjectId group) {
-  if (Hidden(o)) return;
+bool Skipped(const GameObject& o, const UiOptions& options) {
+  return std::find(options.skip.begin(), options.skip.end(), &o) != options.skip.end();
+}
+
+void CollectItems(const GameObject& o, std::vector<UiItem>& items, bool isPanelRoot, platform::ObjectId group,
+                  const UiOptions& options) {
+  if (Hidden(o) || Skipped(o, options)) return;
   if (isPanelRoot) group = o.id();
   if (!isPanelRoot && NameHas(o, {"panel", "popup", "dialog"}) && HoldsUi(o)) {
     UiItem heading;
@@ -120,19 +127,41 @@ void CollectItems(const GameObject& o, std::vector<UiItem>& items, bool isPanelR
       items.push_back(std::move(badge));
     }
   }
-  for (auto* child : o.transform().children()) CollectItems(child->gameObject(), items, false, group);
+  for (auto* child : o.transform().children()) CollectItems(child->gameObject(), items, false, group, options);
 }
 
-bool Skipped(const GameObject& o, const UiOptions& options) {
-  return std::find(options.skip.begin(), options.skip.end(), &o) != options.skip.end();
-}
-
-void AddPanel(const GameObject& o, UiFrame& frame) {
+void AddPanel(const GameObject& o, UiFrame& frame, const UiOptions& options) {
   UiPanel panel;
   panel.object = const_cast<GameObject*>(&o);
   panel.title = ReadableName(o.name);
-  CollectItems(o, panel.items, true, {});
+  CollectItems(o, panel.items, true, {}, options);
   if (!panel.items.empty()) frame.panels.push_back(std::move(panel));
+}
+
+void ShownModels(const GameObject& o, std::vector<std::string>& names) {
+  if (!o.activeInHierarchy()) return;
+  bool leaf = true;
+  for (auto* child : o.transform().children())
+    if (child->gameObject().activeInHierarchy()) {
+      leaf = false;
+      ShownModels(child->gameObject(), names);
+    }
+  if (leaf && o.transform().parent()) names.push_back(o.name);
+}
+
+void AddShowroom(const GameObject& root, UiFrame& frame) {
+  std::vector<std::string> names;
+  ShownModels(root, names);
+  if (names.empty()) return;
+  UiPanel panel;
+  panel.object = const_cast<GameObject*>(&root);
+  panel.title = ReadableName(root.name);
+  for (auto& n : names) {
+    UiItem item;
+    item.text = "Model: " + n;
+    panel.items.push_back(std::move(item));
+  }
+  frame.panels.push_back(std::move(panel));
 }
 
 char32_t FixedHotkey(const Button& b) {
@@ -190,17 +219,21 @@ std::vector<const UiItem*> UiFrame::buttons() const {
 UiFrame CollectUi(const platform::World& world, const UiOptions& options) {
   UiFrame frame;
   for (GameObject* root : world.RootObjects()) {
+    if (root && root->activeInHierarchy() && NameHas(*root, {"showroom"})) {
+      AddShowroom(*root, frame);
+      continue;
+    }
     if (!root || Skipped(*root, options) || !HoldsUi(*root)) continue;
     bool direct = HasOwnUi(*root);
     for (auto* child : root->transform().children())
       direct = direct || (child->gameObject().activeInHierarchy() && HasOwnUi(child->gameObject()));
     if (direct) {
-      AddPanel(*root, frame);
+      AddPanel(*root, frame, options);
       continue;
     }
     for (auto* child : root->transform().children()) {
       const GameObject& c = child->gameObject();
-      if (!Skipped(c, options) && HoldsUi(c)) AddPanel(c, frame);
+      if (!Skipped(c, options) && HoldsUi(c)) AddPanel(c, frame, options);
     }
   }
   AssignHotkeys(frame, options);

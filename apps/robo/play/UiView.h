@@ -13,11 +13,13 @@
 //   - a Text becomes a line; a value without letters ("500", "0 / 50") gets its
 //     object's readable name in front ("Coin 500");
 //   - an Image that reads as a bar (its name says bar, fill, health or progress,
-//     or its fill is below 1) becomes a bar with its readable name;
+//     its parent's says stat or bars, or its fill is below 1) becomes a bar with
+//     its readable name;
 //   - an object named "...Panel", "...PopUp" or "...Dialog" below the panel root
 //     starts a heading.
 // A CanvasGroup with alpha below 0.05, or a Canvas that is not drawn, hides its
-// subtree. Objects that carry no UI
+// subtree. A root named "...Showroom" (the models a menu shows) gives a panel
+// that names every model shown, i.e. each active object without active children. Objects that carry no UI
 // are not panels.
 //
 // Buttons are available (can take focus and be clicked) when active, enabled and
