@@ -41,9 +41,9 @@ bool InPlayerTree(const GameObject& o) {
 
 ArenaKind NamedKind(const GameObject& o) {
   if (o.CompareTag("Player")) return ArenaKind::Player;
+  if (o.GetComponent<platform::DestructibleTarget>()) return ArenaKind::Target;
   if (o.GetComponent<platform::EnemyAI>() || o.CompareTag("Enemy")) return ArenaKind::Enemy;
   if (o.GetComponent<platform::Projectile>()) return ArenaKind::Projectile;
-  if (o.GetComponent<platform::DestructibleTarget>()) return ArenaKind::Target;
   std::string n = Lower(o.name);
   if (Has(n, {"projectile", "bullet", "missile", "rocket", "shell"})) return ArenaKind::Projectile;
   if (Has(n, {"target", "barrel", "crate", "destructible"})) return ArenaKind::Target;

@@ -10,7 +10,7 @@
 // What is drawn, each object active in the hierarchy by what it is:
 //   player form  R robot, C car, B bat, F flying car (from its name), with a
 //                mark one cell ahead in the direction it faces
-//   enemy        E (an enemy AI agent, or tag "Enemy")
+//   enemy        E (an enemy AI agent, or tag "Enemy" on anything but a target)
 //   projectile   o (a kit projectile, or a name with projectile, bullet, missile,
 //                rocket or shell)
 //   target       T (a destructible target, or a name with target, barrel, crate

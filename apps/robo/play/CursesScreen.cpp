@@ -9,6 +9,7 @@
 #include <csignal>
 #include <clocale>
 #include <cstring>
+#include <cstdlib>
 #include <cwchar>
 
 namespace robo::play {
@@ -18,6 +19,11 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 
 void OnStopSignal(int) { gStop = 1; }
+
+// An exit from anywhere (std::exit, the end of main) leaves a usable terminal.
+void RestoreAtExit() {
+  if (!isendwin()) endwin();
+}
 
 short PairFor(Colour fg, Colour bg) {
   return static_cast<short>(1 + static_cast<int>(fg) * 8 + static_cast<int>(bg));
@@ -50,6 +56,8 @@ bool CursesScreen::Open() {
   unicode_ = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   if (!newterm(nullptr, stdout, stdin)) return false;
   open_ = true;
+  static const bool registered = std::atexit(RestoreAtExit) == 0;
+  (void)registered;
   raw();
   noecho();
   nonl();

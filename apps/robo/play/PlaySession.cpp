@@ -66,7 +66,7 @@ std::vector<const platform::GameObject*> PlaySession::SkippedRoots() const {
 void PlaySession::Refresh() {
   UiOptions options;
   options.skip = SkippedRoots();
-  if (inLevel()) options.reserved = U"wasdeqp1234 ";
+  if (inLevel()) options.reserved = U"wasdeqfp1234 ";
   ui_ = CollectUi(world_, options);
   focus_.Update(ui_);
   uiFresh_ = true;
@@ -151,11 +151,15 @@ void PlaySession::Hold(KeyCode key, float now) {
   }
 }
 
-void PlaySession::HoldFire(float now) {
+void PlaySession::HoldButton(const char* name, float now) {
   platform::Input& input = platform::Input::Of(world_);
-  if (fireUntil_ < 0.0f) input.PressButton("Fire1");
-  fireUntil_ = now + (fireUntil_ < 0.0f ? kHoldFirst : kHoldRepeat);
-  Hold(KeyCode::Space, now);
+  auto it = heldButtons_.find(name);
+  if (it == heldButtons_.end()) {
+    input.PressButton(name);
+    heldButtons_[name] = now + kHoldFirst;
+  } else {
+    it->second = now + kHoldRepeat;
+  }
 }
 
 void PlaySession::ReleaseExpired(float now) {
@@ -168,9 +172,13 @@ void PlaySession::ReleaseExpired(float now) {
       ++it;
     }
   }
-  if (fireUntil_ >= 0.0f && fireUntil_ <= now) {
-    input.ReleaseButton("Fire1");
-    fireUntil_ = -1.0f;
+  for (auto it = heldButtons_.begin(); it != heldButtons_.end();) {
+    if (it->second <= now) {
+      input.ReleaseButton(it->first);
+      it = heldButtons_.erase(it);
+    } else {
+      ++it;
+    }
   }
 }
 
@@ -216,7 +224,13 @@ void PlaySession::HandleKey(const KeyPress& key) {
       return;
     }
     if (ch == U' ') {
-      HoldFire(now);
+      HoldButton("Fire1", now);
+      Hold(KeyCode::Space, now);
+      return;
+    }
+    if (ch == U'f') {
+      HoldButton("Fire2", now);
+      Hold(KeyCode::F, now);
       return;
     }
   }
@@ -322,7 +336,7 @@ std::string PlaySession::KeyHelp() const {
   if (!notices_.empty()) return "Any key: go on   Ctrl+C: quit";
   if (ads_->interstitialShowing()) return "Any key: close the ad   Ctrl+C: quit";
   if (inLevel() && FormActive())
-    return "WASD/arrows: move  E/Q: up/down  Space: fire  1-4: transform  P: pause  Tab/Enter: buttons  Ctrl+C: quit";
+    return "WASD/arrows: move  E/Q: up/down  Space: fire  F: rockets  1-4: transform  P: pause  Tab/Enter: buttons  Ctrl+C: quit";
   return "Arrows/Tab: choose  Enter: press  [x]: hotkey  Esc: back  Ctrl+C: quit";
 }
 

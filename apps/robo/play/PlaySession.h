@@ -14,7 +14,8 @@
 //              clicks it; Esc clicks the screen's back button, if it has one
 //   level      while a form is active: WASD or the arrows move, E and Q climb
 //              and sink in flight (held keys are fed as held engine keys, which
-//              drive the movement axes), Space fires ("Fire1" and the Space key);
+//              drive the movement axes), Space fires ("Fire1" and the Space key),
+//              F fires rockets ("Fire2" and the F key);
 //              1 to 4 transform, P pauses and resumes; Tab and Enter still choose
 //              buttons, and the arrows do when no form is active
 //   ads        any key closes an interstitial; a rewarded video runs to its end
@@ -96,7 +97,7 @@ class PlaySession {
   bool FormActive() const;
   const GamePlayManager* LevelController() const;
   void Hold(platform::KeyCode key, float now);
-  void HoldFire(float now);
+  void HoldButton(const char* name, float now);
   void ReleaseExpired(float now);
   bool ClickHotkey(char32_t ch);
   bool ClickBack();
@@ -116,7 +117,7 @@ class PlaySession {
   bool uiFresh_ = false;
   std::vector<std::string> notices_;
   std::map<platform::KeyCode, float> held_;  // key -> real time it lets go
-  float fireUntil_ = -1.0f;
+  std::map<std::string, float, std::less<>> heldButtons_;  // input button -> real time it lets go
   std::string lastAddress_;
 };
 

@@ -66,16 +66,28 @@ const Text* FirstText(const GameObject& o) {
   return nullptr;
 }
 
+// A marker: an image, or a bare object (no widget, no children), that shows a
+// state by being active.
+bool IsMarker(const GameObject& o) {
+  if (auto* img = o.GetComponent<Image>()) return img->enabled();
+  return !HasOwnUi(o) && o.transform().childCount() == 0;
+}
+
 void MarkBadges(const GameObject& o, UiItem& item) {
   for (auto* child : o.transform().children()) {
     const GameObject& c = child->gameObject();
     if (!c.activeInHierarchy()) continue;
-    if (auto* img = c.GetComponent<Image>(); img && img->enabled()) {
+    if (IsMarker(c)) {
       if (NameHas(c, {"lock"})) item.locked = true;
       if (NameHas(c, {"select", "highlight", "marker"})) item.selected = true;
     }
     MarkBadges(c, item);
   }
+}
+
+bool GenericLabelName(const GameObject& o) {
+  std::string n = Lower(o.name);
+  return n == "label" || n == "text" || n == "value" || n == "amount";
 }
 
 std::string ButtonText(const GameObject& o) {
@@ -111,7 +123,11 @@ void CollectItems(const GameObject& o, std::vector<UiItem>& items, bool isPanelR
   }
   if (auto* t = o.GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
     UiItem item;
-    item.text = HasLetters(t->text) ? t->text : ReadableName(o.name) + " " + t->text;
+    const platform::Transform* parent = o.transform().parent();
+    if (GenericLabelName(o) && parent && !isPanelRoot)
+      item.text = ReadableName(parent->gameObject().name) + ": " + t->text;
+    else
+      item.text = HasLetters(t->text) ? t->text : ReadableName(o.name) + " " + t->text;
     items.push_back(std::move(item));
   }
   if (auto* img = o.GetComponent<Image>(); img && img->enabled()) {
@@ -121,11 +137,12 @@ void CollectItems(const GameObject& o, std::vector<UiItem>& items, bool isPanelR
       item.text = ReadableName(o.name);
       item.fill = img->fillAmount();
       items.push_back(std::move(item));
-    } else if (NameHas(o, {"lock"})) {
-      UiItem badge;
-      badge.text = "(locked)";
-      items.push_back(std::move(badge));
     }
+  }
+  if (!isPanelRoot && IsMarker(o) && NameHas(o, {"lock", "claimed", "done"})) {
+    UiItem badge;
+    badge.text = "(" + ReadableName(o.name) + ")";
+    items.push_back(std::move(badge));
   }
   for (auto* child : o.transform().children()) CollectItems(child->gameObject(), items, false, group, options);
 }

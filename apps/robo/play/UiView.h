@@ -7,11 +7,14 @@
 // of it carries a widget) gives one panel per child instead. Inside a panel, depth first in hierarchy order:
 //   - a Button (enabled, on an active object) becomes a button item; its label is
 //     the first non-empty Text below it (so that text is not shown twice), else
-//     its object's name made readable; an active image named like a lock below it
-//     marks it locked, one named like a selection marker or highlight marks it
+//     its object's name made readable; an active marker named like a lock below
+//     it marks it locked, one named like a selection marker or highlight marks it
 //     selected;
 //   - a Text becomes a line; a value without letters ("500", "0 / 50") gets its
-//     object's readable name in front ("Coin 500");
+//     object's readable name in front ("Coin 500"); a text object with a generic
+//     name ("Label", "Text", "Value", "Amount") gets its parent's ("Day 1: 500");
+//   - a marker (an image, or a bare object without widget or children) named
+//     lock, claimed or done shows as "(Lock)", "(Claimed)";
 //   - an Image that reads as a bar (its name says bar, fill, health or progress,
 //     its parent's says stat or bars, or its fill is below 1) becomes a bar with
 //     its readable name;
