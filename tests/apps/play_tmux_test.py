@@ -114,27 +114,30 @@ def main():
 
 def run(pane, save, done, mode_zero):
     # Start-up: a fresh save shows the consent dialog.
-    screen = pane.wait_for("Accept")
+    screen = press(pane, "Accept")
     if "save: " + save not in screen:
         raise Failure("the title line does not name the save file:\n" + screen)
-    press(pane, "Accept")
 
     # The menu scene: main menu with coins and every button.
     screen = pane.wait_for(lambda t: hotkey(t, "Start") and "Coins" in t, timeout=30)
     for label in ["More Games", "Rate Us", "Privacy", "Daily Rewards", "Exit"]:
-        if label not in screen:
+        if not hotkey(screen, label):
             raise Failure(f"the main menu does not show {label!r}:\n{screen}")
     press(pane, "Start")
 
     # Car, bat and robot selection: the first of each is free; Select moves on.
     for panel in ["Car Selection", "Bat Selection", "Robot Selection"]:
         screen = pane.wait_for(lambda t, p=panel: p in t and hotkey(t, "Select"))
-        if "Power" not in screen or "Price" not in screen:
-            raise Failure(f"{panel} does not show the stats and the price:\n{screen}")
+        if not all(bar in screen for bar in ["Power", "Range", "Damage", "Reload", "Model: "]):
+            raise Failure(f"{panel} does not show the model and the stat bars:\n{screen}")
         press(pane, "Select")
 
-    # Mode 0, then Next; level 1 (index 0), then Next.
-    pane.wait_for("Mode Selection")
+    # Mode 0 (an interstitial may open with the panel: any key closes it), then
+    # Next; level 1 (index 0), then Next.
+    screen = pane.wait_for(lambda t: "Mode Selection" in t or "close the ad" in t)
+    if "close the ad" in screen:
+        pane.send("x")
+        pane.wait_for(lambda t: "close the ad" not in t)
     press(pane, mode_zero)
     press(pane, "Next")
     screen = pane.wait_for(lambda t: "Level Selection" in t and hotkey(t, "Level 1"))

@@ -7,6 +7,8 @@
 
 #include "apps/robo/play/ArenaView.h"
 #include "frontend/AsyncLoading.h"
+#include "frontend/CharacterSelectionManager.h"
+#include "frontend/MainMenuManager.h"
 #include "levelplay/GamePlayManager.h"
 #include "platform/core/World.h"
 
@@ -68,6 +70,20 @@ void PlaySession::Refresh() {
   options.skip = SkippedRoots();
   if (inLevel()) options.reserved = U"wasdeqfp1234 ";
   ui_ = CollectUi(world_, options);
+  // The models the menu shows are scene objects without widgets: name them.
+  for (MainMenuManager* menu : world_.FindObjectsOfType<MainMenuManager>())
+    if (menu->isActiveAndEnabled() && menu->robot && menu->robot->activeInHierarchy())
+      AddPanelLine(ui_, menu->gameObject(), "Model: " + ReadableName(menu->robot->name));
+  for (CharacterSelectionManager* panel : world_.FindObjectsOfType<CharacterSelectionManager>()) {
+    if (!panel->isActiveAndEnabled()) continue;
+    for (const auto& model : panel->characterModles)
+      if (model && model->activeInHierarchy())
+        AddPanelLine(ui_, panel->gameObject(), "Model: " + model->name);
+  }
+  if (const GamePlayManager* gm = LevelController())
+    for (const auto& star : gm->stars)
+      if (star && star->isActiveAndEnabled())
+        AddPanelLine(ui_, star->gameObject(), "Star: " + ReadableName(star->gameObject().name));
   focus_.Update(ui_);
   uiFresh_ = true;
 }
@@ -294,36 +310,12 @@ void PlaySession::DrawLoading(Surface& s, const Glyphs& g) const {
   s.Put(x + w - 8, y + 4, fmt::format("{:3d}%", static_cast<int>(std::lround(fill * 100.0f))));
 }
 
-namespace {
-
-// Words of each line flowed into rows of at most `width` columns.
-std::vector<std::string> Wrap(const std::vector<std::string>& lines, int width) {
-  std::vector<std::string> rows;
-  for (const auto& line : lines) {
-    std::string row;
-    std::size_t i = 0;
-    while (i <= line.size()) {
-      std::size_t end = line.find(' ', i);
-      if (end == std::string::npos) end = line.size();
-      std::string word = line.substr(i, end - i);
-      if (!row.empty() && Columns(row) + 1 + Columns(word) > width) {
-        rows.push_back(row);
-        row.clear();
-      }
-      row += (row.empty() ? "" : " ") + word;
-      i = end + 1;
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-}  // namespace
-
 void PlaySession::DrawNotices(Surface& s, const Glyphs& g) const {
   if (notices_.empty()) return;
   int w = std::min(s.width() - 4, 76);
-  std::vector<std::string> rows = Wrap(notices_, w - 4);
+  std::vector<std::string> rows;
+  for (const auto& notice : notices_)
+    for (auto& row : WrapText(notice, w - 4)) rows.push_back(std::move(row));
   int h = std::min(s.height() - 4, static_cast<int>(rows.size()) + 4);
   int x = (s.width() - w) / 2, y = (s.height() - h) / 2;
   s.Box(x, y, w, h, g, "Saved game", Style{Colour::Yellow, Colour::Default, true});
@@ -336,7 +328,7 @@ std::string PlaySession::KeyHelp() const {
   if (!notices_.empty()) return "Any key: go on   Ctrl+C: quit";
   if (ads_->interstitialShowing()) return "Any key: close the ad   Ctrl+C: quit";
   if (inLevel() && FormActive())
-    return "WASD/arrows: move  E/Q: up/down  Space: fire  F: rockets  1-4: transform  P: pause  Tab/Enter: buttons  Ctrl+C: quit";
+    return "WASD/arrows move  E/Q up/down  Space: fire  F rockets  1-4 transform  P pause  Tab/Enter buttons  Ctrl+C quit";
   return "Arrows/Tab: choose  Enter: press  [x]: hotkey  Esc: back  Ctrl+C: quit";
 }
 
@@ -362,24 +354,31 @@ Surface PlaySession::Draw(int width, int height, bool unicode) {
   if (inLevel()) {
     int arenaW = std::max(40, width * 3 / 5);
     DrawArena(s, 0, top, arenaW, bodyH, world_, g, options_.unitsPerColumn);
+    int used = DrawUi(s, arenaW, top, width - arenaW, bodyH, ui_, focus_, g);
     if (const GamePlayManager* gm = LevelController()) {
       std::string form = gm->GetActiveCharacter();
       if (form == "Robot") form = "none";  // the name it gives while no form is active
       s.PutClipped(2, top + bodyH - 1, fmt::format(" Form: {} ", form), arenaW - 4,
                    Style{Colour::Cyan, Colour::Default, true});
-      if (gm->canvasMinimap && gm->canvasMinimap->isDrawn() && gm->map && gm->map->target) {
-        int mw = std::min(30, arenaW / 2), mh = std::min(11, bodyH / 2);
-        DrawArena(s, arenaW - mw - 1, top + 1, mw, mh, world_, g, options_.unitsPerColumn * 4.0f,
+      // The minimap, below the panels, while its canvas is drawn.
+      int mh = std::min(13, bodyH - used);
+      if (gm->canvasMinimap && gm->canvasMinimap->isDrawn() && gm->map && gm->map->target && mh >= 5)
+        DrawArena(s, arenaW, top + used, width - arenaW, mh, world_, g, options_.unitsPerColumn * 3.0f,
                   gm->map->target.get(), "Minimap");
-      }
     }
-    DrawUi(s, arenaW, top, width - arenaW, bodyH, ui_, focus_, g);
   } else {
     int w = std::min(width, 90);
     DrawUi(s, (width - w) / 2, top, w, bodyH, ui_, focus_, g);
   }
   DrawLoading(s, g);
   DrawAds(s, *ads_, g);
+  if (!ads_->displayedBanners().empty()) {
+    // The banner takes the top line; the title keeps its right end.
+    std::string shortTitle = fmt::format(" robo  |  {} ", scene);
+    int at = std::max(width / 2, width - Columns(shortTitle));
+    s.Fill(at - 1, 0, width - at + 1, 1, U' ');
+    s.PutClipped(at, 0, shortTitle, width - at, Style{Colour::Default, Colour::Default, true});
+  }
   DrawNotices(s, g);
 
   std::string status = sounds_->Text(world_.time().unscaledTime());

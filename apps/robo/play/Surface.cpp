@@ -68,6 +68,37 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 int Columns(std::string_view utf8) { return static_cast<int>(DecodeUtf8(utf8).size()); }
 
+std::vector<std::string> WrapText(std::string_view utf8, int width) {
+  std::vector<std::string> rows;
+  if (width < 1) width = 1;
+  std::u32string text = DecodeUtf8(utf8);
+  std::u32string row;
+  auto flush = [&] {
+    std::string out;
+    for (char32_t c : row) AppendUtf8(out, c);
+    rows.push_back(std::move(out));
+    row.clear();
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = text.find(U' ', i);
+    if (end == std::u32string::npos) end = text.size();
+    std::u32string word = text.substr(i, end - i);
+    while (static_cast<int>(word.size()) > width) {
+      if (!row.empty()) flush();
+      row = word.substr(0, static_cast<std::size_t>(width));
+      flush();
+      word.erase(0, static_cast<std::size_t>(width));
+    }
+    if (!row.empty() && static_cast<int>(row.size() + 1 + word.size()) > width) flush();
+    if (!row.empty()) row.push_back(U' ');
+    row += word;
+    i = end + 1;
+  }
+  if (!row.empty() || rows.empty()) flush();
+  return rows;
+}
+
 void Surface::Resize(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);

@@ -79,5 +79,8 @@ std::u32string DecodeUtf8(std::string_view text);
 void AppendUtf8(std::string& out, char32_t cp);
 // Code points in the text (the columns it takes, since every glyph is one wide).
 int Columns(std::string_view utf8);
+// The text's words flowed into rows of at most `width` columns (a longer word is
+// cut); at least one row.
+std::vector<std::string> WrapText(std::string_view utf8, int width);
 
 }  // namespace robo::play

@@ -155,32 +155,6 @@ void AddPanel(const GameObject& o, UiFrame& frame, const UiOptions& options) {
   if (!panel.items.empty()) frame.panels.push_back(std::move(panel));
 }
 
-void ShownModels(const GameObject& o, std::vector<std::string>& names) {
-  if (!o.activeInHierarchy()) return;
-  bool leaf = true;
-  for (auto* child : o.transform().children())
-    if (child->gameObject().activeInHierarchy()) {
-      leaf = false;
-      ShownModels(child->gameObject(), names);
-    }
-  if (leaf && o.transform().parent()) names.push_back(o.name);
-}
-
-void AddShowroom(const GameObject& root, UiFrame& frame) {
-  std::vector<std::string> names;
-  ShownModels(root, names);
-  if (names.empty()) return;
-  UiPanel panel;
-  panel.object = const_cast<GameObject*>(&root);
-  panel.title = ReadableName(root.name);
-  for (auto& n : names) {
-    UiItem item;
-    item.text = "Model: " + n;
-    panel.items.push_back(std::move(item));
-  }
-  frame.panels.push_back(std::move(panel));
-}
-
 char32_t FixedHotkey(const Button& b) {
   for (const auto& binding : b.onClick) {
     if (binding.handler == "ButtonTransformationClicked") {
@@ -236,10 +210,6 @@ std::vector<const UiItem*> UiFrame::buttons() const {
 UiFrame CollectUi(const platform::World& world, const UiOptions& options) {
   UiFrame frame;
   for (GameObject* root : world.RootObjects()) {
-    if (root && root->activeInHierarchy() && NameHas(*root, {"showroom"})) {
-      AddShowroom(*root, frame);
-      continue;
-    }
     if (!root || Skipped(*root, options) || !HoldsUi(*root)) continue;
     bool direct = HasOwnUi(*root);
     for (auto* child : root->transform().children())
@@ -255,6 +225,20 @@ UiFrame CollectUi(const platform::World& world, const UiOptions& options) {
   }
   AssignHotkeys(frame, options);
   return frame;
+}
+
+bool AddPanelLine(UiFrame& frame, const platform::GameObject& object, std::string text) {
+  for (auto& panel : frame.panels) {
+    if (!panel.object) continue;
+    for (const platform::Transform* t = &object.transform(); t; t = t->parent()) {
+      if (&t->gameObject() != panel.object.get()) continue;
+      UiItem item;
+      item.text = std::move(text);
+      panel.items.insert(panel.items.begin(), std::move(item));
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string ReadableName(std::string_view name) {
@@ -373,6 +357,9 @@ int PanelHeight(const UiPanel& panel, int innerWidth) {
       }
       col += w + 1;
       inButtons = true;
+    } else if (item.kind == UiItem::Kind::Text) {
+      rows += static_cast<int>(WrapText(item.text, innerWidth).size());
+      inButtons = false;
     } else {
       ++rows;
       inButtons = false;
@@ -404,8 +391,10 @@ int DrawUi(Surface& s, int x, int y, int w, int h, const UiFrame& frame, const F
         case UiItem::Kind::Text:
           if (inButtons) ++cy;
           inButtons = false;
-          if (cy >= row + ph - 1) break;
-          s.PutClipped(x + 2, cy++, item.text, inner);
+          for (const auto& line : WrapText(item.text, inner)) {
+            if (cy >= row + ph - 1) break;
+            s.PutClipped(x + 2, cy++, line, inner);
+          }
           break;
         case UiItem::Kind::Bar: {
           if (inButtons) ++cy;

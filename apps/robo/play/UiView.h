@@ -21,8 +21,7 @@
 //   - an object named "...Panel", "...PopUp" or "...Dialog" below the panel root
 //     starts a heading.
 // A CanvasGroup with alpha below 0.05, or a Canvas that is not drawn, hides its
-// subtree. A root named "...Showroom" (the models a menu shows) gives a panel
-// that names every model shown, i.e. each active object without active children. Objects that carry no UI
+// subtree. Objects that carry no UI
 // are not panels.
 //
 // Buttons are available (can take focus and be clicked) when active, enabled and
@@ -78,6 +77,10 @@ struct UiOptions {
 };
 
 UiFrame CollectUi(const platform::World& world, const UiOptions& options = {});
+
+// Adds a text line at the top of the panel that holds `object` (or the panel whose
+// object is an ancestor of it); false when no panel holds it.
+bool AddPanelLine(UiFrame& frame, const platform::GameObject& object, std::string text);
 
 // "mainMenuCoinText" -> "Main Menu Coin"; "StartBtn" -> "Start"; "lvl_3" -> "Lvl 3".
 std::string ReadableName(std::string_view objectName);

@@ -65,3 +65,16 @@ TEST(Surface, BoxCarriesItsTitle) {
 
 }  // namespace
 }  // namespace robo::play
+
+namespace robo::play {
+namespace {
+
+TEST(WrapText, FlowsWordsIntoRowsAndCutsLongWords) {
+  EXPECT_EQ(WrapText("Leave the game now?", 9), (std::vector<std::string>{"Leave the", "game now?"}));
+  EXPECT_EQ(WrapText("abcdefghij", 4), (std::vector<std::string>{"abcd", "efgh", "ij"}));
+  EXPECT_EQ(WrapText("", 5), (std::vector<std::string>{""}));
+  EXPECT_EQ(WrapText("★★★ ok", 3), (std::vector<std::string>{"★★★", "ok"}));
+}
+
+}  // namespace
+}  // namespace robo::play
