@@ -14,6 +14,7 @@
 #include "platform/presentation/Audio.h"
 #include "platform/presentation/UI.h"
 #include "platform/services/AdNetwork.h"
+#include "progress/PlayerData.h"
 #include "support/WorldFixture.h"
 
 namespace robo::test {
