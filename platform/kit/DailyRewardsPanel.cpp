@@ -19,14 +19,28 @@ std::string Clock(std::int64_t seconds) {
 }
 }  // namespace
 
+const std::string& DailyRewardsPanel::LastClaimKey() const {
+  if (lastClaimKey_.empty() || keysFor_ != keyPrefix) {
+    keysFor_ = keyPrefix;
+    lastClaimKey_ = keyPrefix + "LastClaimDay";
+    streakKey_ = keyPrefix + "Streak";
+  }
+  return lastClaimKey_;
+}
+
+const std::string& DailyRewardsPanel::StreakKey() const {
+  LastClaimKey();
+  return streakKey_;
+}
+
 std::int64_t DailyRewardsPanel::Today() const { return CalendarService(world()).DayNumber(); }
 
-bool DailyRewardsPanel::HasClaimed() const { return world().prefs().HasKey(Key("LastClaimDay")); }
+bool DailyRewardsPanel::HasClaimed() const { return world().prefs().HasKey(LastClaimKey()); }
 
-std::int64_t DailyRewardsPanel::LastClaimDay() const { return world().prefs().GetInt(Key("LastClaimDay"), 0); }
+std::int64_t DailyRewardsPanel::LastClaimDay() const { return world().prefs().GetInt(LastClaimKey(), 0); }
 
 int DailyRewardsPanel::Streak() const {
-  int streak = world().prefs().GetInt(Key("Streak"), 0);
+  int streak = world().prefs().GetInt(StreakKey(), 0);
   return streak >= 1 && streak <= kCycleDays ? streak : 0;
 }
 
@@ -58,8 +72,8 @@ void DailyRewardsPanel::Claim() {
   IPreferences& prefs = world().prefs();
   {
     PreferencesBatch claim(prefs);
-    prefs.SetInt(Key("LastClaimDay"), static_cast<std::int32_t>(Today()));
-    prefs.SetInt(Key("Streak"), day);
+    prefs.SetInt(LastClaimKey(), static_cast<std::int32_t>(Today()));
+    prefs.SetInt(StreakKey(), day);
     prefs.Save();
     if (Component* target = grantTarget.get()) {
       target->CallHandler(grantHandler, HandlerArg{day});

@@ -96,13 +96,18 @@ class DailyRewardsPanel : public Behaviour<DailyRewardsPanel> {
   void Update() override;
 
  private:
-  std::string Key(const char* name) const { return keyPrefix + name; }
+  // The state keys, made again only when `keyPrefix` changes (a steady frame allocates nothing).
+  const std::string& LastClaimKey() const;
+  const std::string& StreakKey() const;
   std::int64_t Today() const;
   bool HasClaimed() const;
   std::int64_t LastClaimDay() const;
   int Streak() const;
 
   std::int64_t shownSeconds_ = -1;
+  mutable std::string keysFor_;
+  mutable std::string lastClaimKey_;
+  mutable std::string streakKey_;
 };
 
 }  // namespace platform
