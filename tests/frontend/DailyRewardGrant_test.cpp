@@ -84,6 +84,19 @@ TEST_F(DailyRewardGrantTest, EachDayGrantsItsPrizeAndShowsThePanelsEntry) {
   }
 }
 
+TEST_F(DailyRewardGrantTest, AClaimOnThePanelGrantsThroughTheGameAndSavesOnce) {
+  panel->grantTarget = *grant;
+  const int saves = prefs().saves();
+  panel->Claim();
+  EXPECT_EQ(PlayerData::Coins(), 1000);
+  EXPECT_TRUE(popUp->activeSelf());
+  EXPECT_EQ(text->text, "You got 500 Coins!");
+  EXPECT_EQ(prefs().saves(), saves + 1) << "the claim record and the coins in one save";
+  EXPECT_EQ(prefs().unsavedWrites(), 0);
+  panel->Claim();
+  EXPECT_EQ(PlayerData::Coins(), 1000) << "one claim per day";
+}
+
 TEST_F(DailyRewardGrantTest, DaySevenUnlocksRobotTwoWhileRobotOneStaysLocked) {
   grant->GrantDailyPrize(7);
   EXPECT_FALSE(PlayerData::IsRobotLocked(2));
