@@ -69,17 +69,20 @@ std::string DailyRewardsPanel::PrizeLabel(const DailyPrize& prize) {
 void DailyRewardsPanel::Claim() {
   if (!CanClaim()) return;
   const int day = DayToClaim();
+  Component* target = grantTarget.get();
+  const HandlerTable* handlers = target ? target->Handlers() : nullptr;
+  if (!handlers || !handlers->Find(grantHandler)) {
+    world().log().Warning("DailyRewardsPanel " + name() + ": no grant handler " + grantHandler + " to call for day " +
+                          std::to_string(day) + "; the claim is not recorded");
+    return;
+  }
   IPreferences& prefs = world().prefs();
   {
     PreferencesBatch claim(prefs);
     prefs.SetInt(LastClaimKey(), static_cast<std::int32_t>(Today()));
     prefs.SetInt(StreakKey(), day);
     prefs.Save();
-    if (Component* target = grantTarget.get()) {
-      target->CallHandler(grantHandler, HandlerArg{day});
-    } else {
-      world().log().Warning("DailyRewardsPanel " + name() + ": no grant target for day " + std::to_string(day));
-    }
+    target->CallHandler(grantHandler, HandlerArg{day});
   }
   Refresh();
 }

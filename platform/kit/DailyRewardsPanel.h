@@ -21,7 +21,8 @@
 // calls `grantHandler` on `grantTarget` with the day number (an int), through the
 // named handlers (Handlers.h). The record and the grant's own writes are saved
 // together in one preferences batch (one save), so a crash leaves both or neither.
-// When no claim is allowed it does nothing.
+// When no claim is allowed it does nothing. Without a target that lists the
+// handler it logs a warning and records nothing, so the day stays claimable.
 //
 // Display, refreshed when enabled and every frame while active (the clock may be
 // moved at any moment): `claimButton` is interactable exactly while a claim is

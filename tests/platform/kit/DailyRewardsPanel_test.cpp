@@ -168,11 +168,21 @@ TEST_F(DailyRewardsPanelTest, TheDisplayFollowsTheClockWhileOpen) {
   EXPECT_EQ(timer->text, "37:58:59") << "until the day after the last claim";
 }
 
-TEST_F(DailyRewardsPanelTest, ClaimWithoutAGrantTargetWarnsAndRecordsTheClaim) {
-  panel->grantTarget = nullptr;
+TEST_F(DailyRewardsPanelTest, ClaimWithoutAGrantHandlerWarnsAndKeepsTheDayClaimable) {
+  panel->grantHandler = "GrantDailyPrice";
   Tap();
-  EXPECT_TRUE(log().Contains(LogLevel::Warning, "DailyRewardsPanel DailyRewards: no grant target for day 1"));
-  EXPECT_FALSE(panel->CanClaim());
+  EXPECT_TRUE(log().Contains(LogLevel::Warning, "DailyRewardsPanel DailyRewards: no grant handler GrantDailyPrice to "
+                                                "call for day 1; the claim is not recorded"));
+  EXPECT_TRUE(panel->CanClaim());
+  EXPECT_FALSE(prefs().HasKey("DailyRewardLastClaimDay"));
+
+  panel->grantTarget = nullptr;
+  panel->grantHandler = "GrantDailyPrize";
+  Tap();
+  EXPECT_TRUE(panel->CanClaim());
+
+  panel->grantTarget = *grant;
+  EXPECT_EQ(Tap(), 1);
 }
 
 }  // namespace
