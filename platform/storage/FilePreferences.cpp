@@ -612,6 +612,7 @@ void FilePreferences::Load() {
     return;
   }
   lockFd_ = main.lockFd;
+  ownsPath_ = main.status == ReadStatus::Ok;
   SweepTemps();
 
   auto newer = [&](const std::string& file, int version) {
@@ -646,6 +647,7 @@ void FilePreferences::Load() {
       message += "; kept it as " + aside;
       keptAside_.push_back(aside);
       CloseLock();  // the lock is on the damaged file, no longer at the path
+      ownsPath_ = false;
     }
   } else {
     message = "Preferences file " + path_ + " is missing";
@@ -766,15 +768,14 @@ bool FilePreferences::WriteTemp(const std::string& text, std::string* temp, int*
 }
 
 bool FilePreferences::Install(const std::string& temp, std::string* error) {
-  if (lockFd_ >= 0 || !lockingWorks_) {
+  if (ownsPath_) {
     KeepBackup();
     if (ops_->Rename(temp, path_) == 0) return true;
     *error = Errno("renaming " + temp + " to", path_);
     return false;
   }
-  // This store holds no lock: there was no file at the path when it loaded (or it
-  // was damaged and kept aside). A file there now belongs to another instance and
-  // is not replaced.
+  // There was no file at the path when this store loaded (or it was damaged and
+  // kept aside). A file there now belongs to another instance and is not replaced.
   int r = ops_->RenameNoReplace(temp, path_);
   if (r != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
     struct stat st {};
@@ -784,7 +785,10 @@ bool FilePreferences::Install(const std::string& temp, std::string* error) {
       r = ops_->Rename(temp, path_);
     }
   }
-  if (r == 0) return true;
+  if (r == 0) {
+    ownsPath_ = true;
+    return true;
+  }
   if (errno != EEXIST) {
     *error = Errno("renaming " + temp + " to", path_);
     return false;

@@ -242,6 +242,9 @@ class FilePreferences final : public IPreferences {
   bool lockedByOther_ = false;
   std::optional<int> newerVersion_;
   int lockFd_ = -1;  // the lock on the file at the path, once this store holds it
+  // The file at the path is the one this store loaded or last saved, so a save may
+  // replace it; until then a save never replaces a file that appeared meanwhile.
+  bool ownsPath_ = false;
   bool lockingWorks_ = true;
   bool dirty_ = false;
   bool backupWarned_ = false;

@@ -1000,4 +1000,33 @@ TEST_F(FilePreferencesTest, FirstSaveNeverReplacesAFileMadeSinceTheLoad) {
   }
 }
 
+// Some file systems (network mounts without a lock service) refuse locks: the
+// store warns once and saves as it always did.
+TEST_F(FilePreferencesTest, WithoutLocksSavesStillWork) {
+  class NoLocks : public FileOps {
+   public:
+    int Flock(int, int) override {
+      errno = ENOLCK;
+      return -1;
+    }
+  };
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "existing file" : "no file");
+    std::filesystem::remove_all(folder.path());
+    std::filesystem::create_directory(folder.path());
+    if (existing) SaveFile({{"Coins", 1}});
+    PrefsLog caseLog;
+    FilePreferences store(file(), caseLog.log, std::make_shared<NoLocks>());
+    EXPECT_TRUE(store.savingEnabled());
+    for (int coins : {2, 3, 4}) {
+      store.SetInt("Coins", coins);
+      EXPECT_TRUE(store.Save()) << caseLog.Dump();
+    }
+    EXPECT_EQ(caseLog.Count(LogLevel::Warning), 1u) << caseLog.Dump();
+    EXPECT_TRUE(caseLog.Has(LogLevel::Warning, "cannot be locked", "No locks available")) << caseLog.Dump();
+    EXPECT_EQ(caseLog.Count(LogLevel::Error), 0u) << caseLog.Dump();
+    EXPECT_EQ(FilePreferences(file(), quiet.log, std::make_shared<NoLocks>()).GetInt("Coins", 0), 4);
+  }
+}
+
 }  // namespace
