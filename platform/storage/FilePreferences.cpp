@@ -798,8 +798,10 @@ bool FilePreferences::Install(const std::string& temp, std::string* error) {
   if (now.lock == Lock::HeldByOther) {
     lockedByOther_ = true;
     Disable("another instance of the game holds " + path_);
-  } else {
+  } else if (now.status == ReadStatus::Ok) {
     Disable("another instance of the game wrote " + path_ + " after this one loaded");
+  } else {
+    Disable("something was put at " + path_ + " after this one loaded");
   }
   *error = *disabledReason_ + "; it is left as it is; saving is disabled";
   return false;
