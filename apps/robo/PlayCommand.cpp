@@ -11,6 +11,7 @@
 #include "apps/robo/play/PlaySession.h"
 #include "apps/robo/play/SaveLocation.h"
 #include "game/Game.h"
+#include "platform/storage/FilePreferences.h"
 #include "platform/core/World.h"
 
 #ifndef ROBO_CONTENT_DIR
@@ -71,6 +72,10 @@ int RunPlay(const PlayArgs& args, std::FILE* err) {
   sessionOptions.bell = args.bell;
   sessionOptions.notices = save->notices;
   sessionOptions.saveLabel = save->path.empty() ? "not saved (--fresh)" : "save: " + save->path;
+  if (save->file)
+    sessionOptions.saveProblem = [file = save->file] {
+      return file->savingEnabled() ? std::string() : "NOT SAVED: " + file->status().savingDisabledReason;
+    };
   play::PlaySession session(world, sessionOptions);
   game::InstallGame(world, *content);
 

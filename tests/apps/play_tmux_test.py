@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Drives the real `robo play` in a tmux session, as a player would, and checks
-the screens it captures: a fresh save, the consent dialog answered, Start, a car,
+the screens it captures: a fresh save, the consent dialog answered, a resize to
+a terminal too small and back, Start, a car,
 a bat and a robot selected, mode 0, level 1 (index 0), OK on the objective, the
 HUD read, then Ctrl+C, which must quit with status 0 and give the terminal back.
 
@@ -123,6 +124,13 @@ def run(pane, save, done, mode_zero):
     for label in ["More Games", "Rate Us", "Privacy", "Daily Rewards", "Exit"]:
         if not hotkey(screen, label):
             raise Failure(f"the main menu does not show {label!r}:\n{screen}")
+
+    # A terminal too small for the screens asks for more room, and the game goes
+    # on where it was once there is room again.
+    pane.tmux("resize-window", "-t", "play", "-x", "60", "-y", "20")
+    pane.wait_for("Please make it at least 80x24.")
+    pane.tmux("resize-window", "-t", "play", "-x", str(WIDTH), "-y", str(HEIGHT))
+    pane.wait_for(lambda t: hotkey(t, "Start") and "Please make it" not in t)
     press(pane, "Start")
 
     # Car, bat and robot selection: the first of each is free; Select moves on.

@@ -346,8 +346,12 @@ Surface PlaySession::Draw(int width, int height, bool unicode) {
   Refresh();
   std::string scene = world_.activeScene().name.empty() ? "starting" : world_.activeScene().name;
   std::string title = fmt::format(" robo  |  {}", scene);
-  if (!options_.saveLabel.empty()) title += "  |  " + options_.saveLabel;
-  s.PutClipped(0, 0, title, width, Style{Colour::Default, Colour::Default, true});
+  std::string problem = options_.saveProblem ? options_.saveProblem() : std::string();
+  if (!problem.empty())
+    title += "  |  " + problem;
+  else if (!options_.saveLabel.empty())
+    title += "  |  " + options_.saveLabel;
+  s.PutClipped(0, 0, title, width, Style{problem.empty() ? Colour::Default : Colour::Red, Colour::Default, true});
 
   const int top = 1, bottom = height - 2;
   const int bodyH = bottom - top;

@@ -25,6 +25,7 @@
 // the first press, kHoldRepeat after a repeat. Pressing a direction lets go of
 // the opposite one.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ struct SessionOptions {
   platform::SimulatedAdNetwork::Settings ads = DefaultAdSettings();
   std::vector<std::string> notices;  // shown at start, one box, until a key
   std::string saveLabel;             // where the game is saved, for the title line
+  // Asked every frame: non-empty while the game cannot be saved (shown instead
+  // of saveLabel), since saving can be switched off after the start.
+  std::function<std::string()> saveProblem;
 
   static platform::SimulatedAdNetwork::Settings DefaultAdSettings();
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/World.h"
 #include "platform/storage/FilePreferences.h"
 
 namespace robo::play {
@@ -45,45 +46,24 @@ std::optional<OpenedSave> OpenSave(const SaveChoice& choice, std::string* error)
       fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
   }
-  // The store reports for as long as it lives: what it says while loading is kept
-  // for the player; later lines (a failed save) go to the engine's debug log.
-  struct Collected {
-    bool loading = true;
-    std::vector<std::string> lines;
-  };
-  auto collected = std::make_shared<Collected>();
-  auto report = [collected](platform::LogLevel level, std::string_view text) {
-    if (collected->loading) {
-      if (level != platform::LogLevel::Info) collected->lines.emplace_back(text);
-    } else if (level == platform::LogLevel::Error) {
+  // What the store says while loading reaches the player through its status
+  // below; later lines (a failed save) go to the game's debug log.
+  auto report = [](platform::LogLevel level, std::string_view text) {
+    if (!platform::World::CurrentOrNull()) return;
+    if (level == platform::LogLevel::Error)
       platform::Debug::LogError(text);
-    } else if (level == platform::LogLevel::Warning) {
+    else if (level == platform::LogLevel::Warning)
       platform::Debug::LogWarning(text);
-    } else {
+    else
       platform::Debug::Log(text);
-    }
   };
   auto prefs = std::make_shared<platform::FilePreferences>(path, report);
-  collected->loading = false;
-  const std::vector<std::string>& lines = collected->lines;
-  switch (prefs->loadResult()) {
-    case platform::PreferencesLoad::Fresh:
-    case platform::PreferencesLoad::Loaded:
-      break;
-    case platform::PreferencesLoad::FromBackup:
-      out.notices.push_back(fmt::format("The saved game {} could not be used; its last good copy was loaded.", path));
-      break;
-    case platform::PreferencesLoad::StartedEmpty:
-      out.notices.push_back(
-          fmt::format("The saved game {} is damaged and has no good copy: this game starts new.", path));
-      break;
-    case platform::PreferencesLoad::SavingDisabled:
-      out.notices.push_back(
-          fmt::format("The saved game {} cannot be read or written: this game starts new and will not be saved.", path));
-      break;
+  std::vector<std::string> notices = prefs->status().Notices();
+  if (!notices.empty()) {
+    out.notices.push_back("Saved game: " + path);
+    for (auto& n : notices) out.notices.push_back(std::move(n));
   }
-  if (!out.notices.empty())
-    for (auto& l : lines) out.notices.push_back(l);
+  out.file = prefs;
   out.path = path;
   out.prefs = std::move(prefs);
   return out;

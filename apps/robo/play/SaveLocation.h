@@ -7,9 +7,12 @@
 // file instead (its folder must exist); `--fresh` plays on an in-memory store, so
 // the saved game is neither read nor written.
 //
-// Opening reports what the store did at load (platform/storage/FilePreferences.h)
-// as lines for the player: nothing for a fresh install or an intact file; what
-// happened to a damaged file, that a backup was loaded, or that saving is off.
+// Opening reports what the store did at load (platform/storage/FilePreferences.h,
+// PreferencesStatus) as lines for the player: nothing for a fresh install or an
+// intact file; else the file's path, then what happened to a damaged file, that
+// the previous copy was loaded, that another instance holds the file, that a
+// newer version wrote it, or that saving is off and why. Whatever the store logs
+// later (a failed save) goes to the engine's debug log.
 
 #include <memory>
 #include <optional>
@@ -17,6 +20,10 @@
 #include <vector>
 
 #include "platform/storage/Preferences.h"
+
+namespace platform {
+class FilePreferences;
+}
 
 namespace robo::play {
 
@@ -29,6 +36,7 @@ struct OpenedSave {
   std::shared_ptr<platform::IPreferences> prefs;
   std::string path;                  // empty for --fresh (nothing is saved)
   std::vector<std::string> notices;  // for the player, shown at start
+  std::shared_ptr<platform::FilePreferences> file;  // the same store; null for --fresh
 };
 
 // The default file from the environment values given (null means unset); nullopt

@@ -66,6 +66,15 @@ TEST_F(SaveFolder, FirstRunMakesTheFolderAndAGameIsSavedThere) {
   EXPECT_TRUE(save->notices.empty());
   save->prefs->SetInt("Coins", 700);
   ASSERT_TRUE(save->prefs->Save());
+
+  // A second game on the same save while the first runs is told so.
+  auto second = OpenSave({}, &error);
+  ASSERT_TRUE(second);
+  ASSERT_EQ(second->notices.size(), 2u);
+  EXPECT_NE(second->notices[1].find("Another instance"), std::string::npos) << second->notices[1];
+  second.reset();
+
+  save.reset();
   auto again = OpenSave({}, &error);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->prefs->GetInt("Coins", 0), 700);
@@ -98,11 +107,11 @@ TEST_F(SaveFolder, ADamagedSaveIsReportedWithWhatHappenedToIt) {
   ASSERT_TRUE(save) << error;
   EXPECT_EQ(save->prefs->GetInt("Coins", 0), 1200);
   ASSERT_FALSE(save->notices.empty());
-  EXPECT_NE(save->notices[0].find(file.string()), std::string::npos) << save->notices[0];
-  EXPECT_NE(save->notices[0].find("last good copy was loaded"), std::string::npos) << save->notices[0];
+  EXPECT_EQ(save->notices[0], "Saved game: " + file.string());
   std::string all;
   for (const auto& n : save->notices) all += n + "\n";
-  EXPECT_NE(all.find(file.string() + ".damaged-1"), std::string::npos) << all;
+  EXPECT_NE(all.find("kept as " + file.string() + ".damaged-1"), std::string::npos) << all;
+  EXPECT_NE(all.find(file.string() + ".bak was loaded"), std::string::npos) << all;
   EXPECT_TRUE(fs::exists(file.string() + ".damaged-1"));
 }
 
@@ -112,8 +121,8 @@ TEST_F(SaveFolder, AnUnusableSaveIsReportedAndNotOverwritten) {
   std::string error;
   auto save = OpenSave(SaveChoice{folderAsFile.string(), false}, &error);
   ASSERT_TRUE(save);
-  ASSERT_FALSE(save->notices.empty());
-  EXPECT_NE(save->notices[0].find("will not be saved"), std::string::npos) << save->notices[0];
+  ASSERT_EQ(save->notices.size(), 2u);
+  EXPECT_NE(save->notices[1].find("will not be saved"), std::string::npos) << save->notices[1];
   save->prefs->SetInt("Coins", 1);
   EXPECT_FALSE(save->prefs->Save());
   EXPECT_TRUE(fs::is_directory(folderAsFile));
