@@ -85,6 +85,12 @@ void MarkBadges(const GameObject& o, UiItem& item) {
   }
 }
 
+// A group inside a panel that gets its own heading: a dialog or pop-up, not a
+// button that merely names one ("ClosePanel").
+bool IsHeading(const GameObject& o) {
+  return !o.GetComponent<Button>() && NameHas(o, {"panel", "popup", "dialog"}) && HoldsUi(o);
+}
+
 bool GenericLabelName(const GameObject& o) {
   std::string n = Lower(o.name);
   return n == "label" || n == "text" || n == "value" || n == "amount";
@@ -92,7 +98,7 @@ bool GenericLabelName(const GameObject& o) {
 
 std::string ButtonText(const GameObject& o) {
   if (const Text* t = FirstText(o)) return t->text;
-  return ReadableName(o.name);
+  return ReadableName(o.name, true);
 }
 
 bool Skipped(const GameObject& o, const UiOptions& options) {
@@ -103,7 +109,7 @@ void CollectItems(const GameObject& o, std::vector<UiItem>& items, bool isPanelR
                   const UiOptions& options) {
   if (Hidden(o) || Skipped(o, options)) return;
   if (isPanelRoot) group = o.id();
-  if (!isPanelRoot && NameHas(o, {"panel", "popup", "dialog"}) && HoldsUi(o)) {
+  if (!isPanelRoot && IsHeading(o)) {
     UiItem heading;
     heading.kind = UiItem::Kind::Heading;
     heading.text = ReadableName(o.name);
@@ -124,7 +130,7 @@ void CollectItems(const GameObject& o, std::vector<UiItem>& items, bool isPanelR
   if (auto* t = o.GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
     UiItem item;
     const platform::Transform* parent = o.transform().parent();
-    if (GenericLabelName(o) && parent && !isPanelRoot)
+    if (GenericLabelName(o) && parent && !isPanelRoot && !IsHeading(parent->gameObject()))
       item.text = ReadableName(parent->gameObject().name) + ": " + t->text;
     else
       item.text = HasLetters(t->text) ? t->text : ReadableName(o.name) + " " + t->text;
@@ -241,7 +247,7 @@ bool AddPanelLine(UiFrame& frame, const platform::GameObject& object, std::strin
   return false;
 }
 
-std::string ReadableName(std::string_view name) {
+std::string ReadableName(std::string_view name, bool button) {
   std::vector<std::string> words;
   std::string word;
   auto flush = [&] {
@@ -267,9 +273,11 @@ std::string ReadableName(std::string_view name) {
   }
   flush();
   static const std::vector<std::string> dropped{"btn", "button", "text", "txt", "panel", "image", "img", "clone", "obj"};
+  static const std::vector<std::string> droppedForButtons{"btn", "button", "clone"};
+  const auto& drop = button ? droppedForButtons : dropped;
   std::vector<std::string> kept;
   for (auto& w : words)
-    if (std::find(dropped.begin(), dropped.end(), Lower(w)) == dropped.end()) kept.push_back(w);
+    if (std::find(drop.begin(), drop.end(), Lower(w)) == drop.end()) kept.push_back(w);
   if (kept.empty()) kept = words;
   std::string out;
   for (auto& w : kept) {

@@ -19,7 +19,7 @@
 //     its parent's says stat or bars, or its fill is below 1) becomes a bar with
 //     its readable name;
 //   - an object named "...Panel", "...PopUp" or "...Dialog" below the panel root
-//     starts a heading.
+//     (not a button) starts a heading; a generic text name is not prefixed there.
 // A CanvasGroup with alpha below 0.05, or a Canvas that is not drawn, hides its
 // subtree. Objects that carry no UI
 // are not panels.
@@ -83,7 +83,9 @@ UiFrame CollectUi(const platform::World& world, const UiOptions& options = {});
 bool AddPanelLine(UiFrame& frame, const platform::GameObject& object, std::string text);
 
 // "mainMenuCoinText" -> "Main Menu Coin"; "StartBtn" -> "Start"; "lvl_3" -> "Lvl 3".
-std::string ReadableName(std::string_view objectName);
+// A button's name keeps every word but "Btn" / "Button" ("ClosePanel" -> "Close
+// Panel").
+std::string ReadableName(std::string_view objectName, bool button = false);
 
 // The label a button shows: "[S]tart", "Ba[c]k", "[1] Robot", "[Space] Fire".
 std::string ButtonLabel(const UiItem& item);
