@@ -12,6 +12,7 @@
 #include "game/Game.h"
 #include "levelplay/GamePlayManager.h"
 #include "platform/core/World.h"
+#include "platform/services/RemoteConfig.h"
 #include "platform/storage/Preferences.h"
 
 namespace robo::play {
@@ -243,6 +244,32 @@ TEST_F(GameScreens, TheCompletePanelShowsTheRewardAndItsButtons) {
   EXPECT_NE(text.find("Star: "), std::string::npos) << text;
   EXPECT_NE(text.find("Sound: "), std::string::npos) << text;
   EXPECT_NE(text.find("LevelComplete"), std::string::npos) << text;
+}
+
+TEST_F(GameScreens, WithTheRemoteAdSwitchOffNoBannerOrInterstitialAppears) {
+  platform::SimulatedRemoteConfig::Of(*world)->settings.serverValues["ShowAdsAndroid"] = false;
+  ToLevelSelection();
+  PressAndRun("Level 1");
+  PressAndRun("Next");
+  ASSERT_TRUE(RunUntil("[O]K", 15.0f)) << screen.Text();
+  EXPECT_EQ(prefs->GetInt("RemoteConfigCheck", -1), 0);
+  EXPECT_TRUE(session->ads().displayedBanners().empty());
+  EXPECT_FALSE(session->ads().interstitialShowing());
+  EXPECT_EQ(screen.Text().find(" AD "), std::string::npos) << screen.Text();
+  EXPECT_EQ(session->ads().inner().CountShows(platform::AdFormat::Interstitial), 0u);
+}
+
+TEST_F(GameScreens, WithTheSwitchOnTheBannerLineAndAnInterstitialShow) {
+  ToMainMenu();
+  Run(1.0f);  // the banner loads
+  EXPECT_EQ(prefs->GetInt("RemoteConfigCheck", -1), 1);
+  EXPECT_NE(Screen().find(" AD  | banner "), std::string::npos) << screen.Text();
+  EXPECT_NE(screen.Text().find("robo  |  MainMenu"), std::string::npos) << "the title keeps its place";
+  PressAndRun("Start");
+  for (int panel = 0; panel < 3; ++panel) PressAndRun("Select");
+  // The mode panel shows an interstitial once it has loaded.
+  ASSERT_TRUE(RunUntil("Interstitial ad", 3.0f)) << screen.Text();
+  EXPECT_GE(session->ads().inner().CountShows(platform::AdFormat::Interstitial), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/presentation/Audio.h"
 #include "platform/presentation/Input.h"
 #include "platform/presentation/UI.h"
 #include "support/WorldFixture.h"
@@ -175,6 +176,29 @@ TEST_F(PlaySessionTest, TheSaveReportStaysUntilAKeyAndThatKeyDoesNothingElse) {
   EXPECT_EQ(clicks, 0);
   session->HandleKey(KeyPress::Of(TermKey::Enter));
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(PlaySessionTest, SoundsAreNamedAsTheyStartAndTheBellRingsOnlyWhenAskedFor) {
+  for (bool bell : {false, true}) {
+    session.reset();
+    Reset();
+    SessionOptions options;
+    options.bell = bell;
+    Session(options);
+    platform::GameObject& speaker = world().CreateGameObject("Speaker");
+    auto& source = speaker.AddComponent<platform::AudioSource>();
+    source.clip = platform::AudioClip::Make("LevelComplete", 2.0f);
+    MemoryScreen screen(100, 30);
+    source.Play();
+    session->Render(screen);
+    EXPECT_TRUE(screen.Contains("Sound: LevelComplete")) << screen.Text();
+    EXPECT_EQ(screen.beeps(), bell ? 1 : 0);
+    session->Render(screen);
+    EXPECT_EQ(screen.beeps(), bell ? 1 : 0) << "one ring per start";
+    Frames(SoundLine::kShownSeconds + 0.1f);
+    session->Render(screen);
+    EXPECT_FALSE(screen.Contains("Sound: ")) << screen.Text();
+  }
 }
 
 TEST_F(PlaySessionTest, CtrlCAndTheGamesQuitBothEndTheSession) {
