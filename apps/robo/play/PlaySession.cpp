@@ -9,6 +9,7 @@
 #include "frontend/AsyncLoading.h"
 #include "frontend/CharacterSelectionManager.h"
 #include "frontend/MainMenuManager.h"
+#include "frontend/ModeSelection.h"
 #include "levelplay/GamePlayManager.h"
 #include "platform/core/World.h"
 
@@ -79,6 +80,15 @@ void PlaySession::Refresh() {
     for (const auto& model : panel->characterModles)
       if (model && model->activeInHierarchy())
         AddPanelLine(ui_, panel->gameObject(), "Model: " + model->name);
+  }
+  // The mode panel's highlight belongs to the mode-0 button.
+  for (ModeSelection* modes : world_.FindObjectsOfType<ModeSelection>()) {
+    if (!modes->isActiveAndEnabled() || !modes->highlightImage || !modes->highlightImage->isActiveAndEnabled()) continue;
+    for (auto& panel : ui_.panels)
+      for (auto& item : panel.items)
+        if (item.button)
+          for (const auto& binding : item.button->onClick)
+            if (binding.handler == "SelectMode" && binding.arg == platform::HandlerArg(0)) item.selected = true;
   }
   if (const GamePlayManager* gm = LevelController())
     for (const auto& star : gm->stars)

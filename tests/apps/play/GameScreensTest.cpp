@@ -184,7 +184,16 @@ TEST_F(GameScreens, ACharacterPanelShowsNamePriceStatBarsAndTheLockedState) {
 }
 
 TEST_F(GameScreens, TheLoadingScreenFillsItsBarThenFadesAway) {
-  ToLevelSelection();
+  ToMainMenu();
+  PressAndRun("Start");
+  for (int panel = 0; panel < 3; ++panel) PressAndRun("Select");
+  const std::string& mode0 = Content().modes.at(0);
+  PressAndRun(mode0);
+  CloseAds();
+  Run(0.1f);
+  EXPECT_NE(Screen().find(Shown(mode0)), std::string::npos) << screen.Text();
+  EXPECT_EQ(Shown(mode0).back(), '*') << "the highlight marks mode 0: " << Shown(mode0);
+  PressAndRun("Next");
   std::string text = Screen();
   EXPECT_NE(text.find("Level 2 (locked)"), std::string::npos) << text;
   PressAndRun("Level 1", kFrame);
