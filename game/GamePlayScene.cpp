@@ -186,6 +186,7 @@ void BuildLevel(World& world, GameObject& levels, std::size_t index, const Level
     GameObject& root = Object(world, "Waves", &level);
     WaveSiteOptions options;
     options.parent = &root.transform();
+    options.unitsRoot = fmt::format("Level{} Units", index + 1);
     for (const Ref<GameObject>& t : assets.waveTemplates[index]) options.templates.push_back(t.get());
     WaveSiteScene site = BuildWaveSite(world, *content.waves, options);
     std::vector<ScheduleEntry> schedule = content.waves->schedule;
