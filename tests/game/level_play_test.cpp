@@ -163,4 +163,18 @@ TEST_F(LevelPlayTest, AWaveLevelSpawnsItsWavesOnSchedule) {
   (void)m;
 }
 
+TEST_F(LevelPlayTest, AWaveDueAtOnceStartsWhenTheLevelBegins) {
+  robo::game::GameContent content = ShippedContent();
+  content.levels[4].waves->schedule = {{0.0f, -1}};
+  robo::game::InstallGame(world(), content);
+  StartLevel(4);
+  Play(0.1f);
+  auto* waves = world().FindObjectOfType<robo::game::LevelWaves>();
+  ASSERT_NE(waves, nullptr);
+  EXPECT_EQ(waves->started(), 1);
+  ASSERT_TRUE(waves->manager);
+  EXPECT_TRUE(waves->manager->SpawnersStarted());
+  EXPECT_EQ(waves->manager->WaveConfigurators().size(), 1u);
+}
+
 }  // namespace
