@@ -172,9 +172,9 @@ TEST_F(LevelPlayTest, AWaveDueAtOnceStartsWhenTheLevelBegins) {
   auto* waves = world().FindObjectOfType<robo::game::LevelWaves>();
   ASSERT_NE(waves, nullptr);
   EXPECT_EQ(waves->started(), 1);
-  ASSERT_TRUE(waves->manager);
-  EXPECT_TRUE(waves->manager->SpawnersStarted());
-  EXPECT_EQ(waves->manager->WaveConfigurators().size(), 1u);
+  Play(3.0f);
+  EXPECT_GT(world().FindObjectsOfType<EnemyAI>().size(), content.levels[4].enemies.size())
+      << "the first wave was deployed";
 }
 
 }  // namespace
