@@ -18,13 +18,14 @@ void CarController::Update() {
   speed_ = Mathf::MoveTowards(speed_, wanted, (slowing ? braking : acceleration) * dt);
   Transform& t = transform();
   const float distance = speed_ * dt;
-  if (turningRadius > 1e-3f && std::fabs(steering) > 1e-6f) {
-    const float yaw = distance / turningRadius * steering * Mathf::Rad2Deg;
-    t.Rotate(Vector3::up(), yaw, Space::World);
-  }
+  const bool turning = turningRadius > 1e-3f && std::fabs(steering) > 1e-6f;
+  const float yaw = turning ? distance / turningRadius * steering * Mathf::Rad2Deg : 0.0f;
+  // Half the turn before the step and half after, so the path stays on the circle.
+  if (turning) t.Rotate(Vector3::up(), yaw * 0.5f, Space::World);
   Vector3 forward = t.forward();
   forward.y = 0.0f;
   t.SetPosition(t.position() + forward.normalized() * distance);
+  if (turning) t.Rotate(Vector3::up(), yaw * 0.5f, Space::World);
 }
 
 const FieldTable* CarController::Fields() const {

@@ -118,6 +118,7 @@ void EnemyAI::TakeDamage(int amount) {
   health -= amount;
   ++hitsTaken_;
   reactLeft_ = hitReactionTime;
+  if (reactLeft_ > 0.0f) Stand();
   if (health <= 0) Die();
 }
 

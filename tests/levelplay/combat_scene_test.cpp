@@ -55,7 +55,7 @@ class CombatScene : public robo::test::LevelSceneFixture {
       });
       Transform& content = *s.levels[0]->transform().Find("Content");
       enemies[0] = &Enemy(w, content, {4.0f, 0.0f, 14.0f}, 20, 0.25f);
-      enemies[1] = &Enemy(w, content, {14.0f, 0.0f, 16.0f}, 45, 0.05f);
+      enemies[1] = &Enemy(w, content, {14.0f, 0.0f, 16.0f}, 60, 0.0f);  // tough, shrugs hits off
     });
   }
 
@@ -102,12 +102,14 @@ class CombatScene : public robo::test::LevelSceneFixture {
     Vector3 to = nearest->transform().position() - robot.position();
     to.y = 0.0f;
     const Vector3 dir = to.normalized();
-    const float go = best > 5.0f ? 1.0f : 0.15f;  // close in, then keep turning to face it
-    input.SetAxis("Horizontal", dir.x * go);
-    input.SetAxis("Vertical", dir.z * go);
     Vector3 facing = robot.forward();
     facing.y = 0.0f;
-    const bool ahead = Vector3::Dot(facing.normalized(), dir) > 0.97f && best < 14.0f;
+    const float aim = Vector3::Dot(facing.normalized(), dir);
+    // Close in; near it, stand and only turn (a touch of the stick) when it is off aim.
+    const float go = best > 5.0f ? 1.0f : (aim > 0.97f ? 0.0f : 0.05f);
+    input.SetAxis("Horizontal", dir.x * go);
+    input.SetAxis("Vertical", dir.z * go);
+    const bool ahead = aim > 0.97f && best < 14.0f;
     if (ahead && !firing) input.PressButton("Fire1");
     if (!ahead && firing) input.ReleaseButton("Fire1");
     firing = ahead;
