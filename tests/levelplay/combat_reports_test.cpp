@@ -53,7 +53,7 @@ TEST_F(CombatReports, KillingOneAgentWithATargetOf500CompletesTheLevel) {
   Play(500);
   EnemyAI& agent = Agent({0.0f, 0.0f, 30.0f}, 30);
   Step(kDt);
-  GameObject* marker = agent.minimapMarker.get();
+  const Ref<GameObject> marker = agent.minimapMarker;
   agent.TakeDamage(20);
   EXPECT_EQ(agent.health, 10);
   EXPECT_TRUE(agent.reacting());
@@ -64,7 +64,7 @@ TEST_F(CombatReports, KillingOneAgentWithATargetOf500CompletesTheLevel) {
   EXPECT_EQ(gpm().currentKillPoints, 500);
   EXPECT_TRUE(gpm().panelLevelComplete->activeSelf());
   Step(kDt);
-  EXPECT_FALSE(Ref<GameObject>(marker));
+  EXPECT_FALSE(marker);
   agent.TakeDamage(20);  // a dead agent reports nothing more
   EXPECT_EQ(gpm().currentKillPoints, 500);
 }
@@ -101,6 +101,7 @@ TEST_F(CombatReports, ProjectileHitsUseTheFixedValuesOfLevelPlay) {
   enemyProp.transform().SetPosition({20.0f, 0.0f, 0.0f});
   enemyProp.AddComponent<BoxCollider>();
   auto& crate = enemyProp.AddComponent<DestructibleTarget>([](DestructibleTarget& t) { t.rewardPoints = 250; });
+  const Ref<DestructibleTarget> crateRef(crate);
   auto& plainProp = world().CreateGameObject("Barrel");
   plainProp.transform().SetPosition({-20.0f, 0.0f, 0.0f});
   plainProp.AddComponent<BoxCollider>();
@@ -124,7 +125,7 @@ TEST_F(CombatReports, ProjectileHitsUseTheFixedValuesOfLevelPlay) {
   Shot({10.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f});
   Shot({10.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f}, [](Projectile& p) { p.speed = 20.0f; });
   AdvanceSeconds(1.0f, kDt);
-  EXPECT_TRUE(crate.destroyed());
+  EXPECT_FALSE(crateRef);  // destroyed
   EXPECT_EQ(log().Count("Enemy Dino Dead"), 1u);
   EXPECT_EQ(gpm().currentKillPoints, 250);
 }

@@ -201,13 +201,14 @@ TEST_F(Kit, WithoutHooksTheWeaponsDealTheirConfiguredDamage) {
   auto& target = crate.AddComponent<DestructibleTarget>();
   EXPECT_EQ(target.hitPoints, 100);
   EXPECT_EQ(target.rewardPoints, 500);
+  Ref<DestructibleTarget> alive(target);
   for (int i = 0; i < 3; ++i) {
     auto& shot = world().CreateGameObject("Shot");
     shot.tag = "Projectile";
     shot.AddComponent<Projectile>([](Projectile& p) { p.damage = 40; });
     AdvanceSeconds(0.5f, kDt);
   }
-  EXPECT_TRUE(target.destroyed());
+  EXPECT_FALSE(alive);  // destroyed at the end of the frame of the third hit
   EXPECT_EQ(log().Count("Enemy Dino Dead"), 1u);
   EXPECT_EQ(world().Find("Crate"), nullptr);
 }
@@ -289,6 +290,7 @@ TEST_F(Hunt, AnAgentNoticesThePlayerInSightChasesItAndAttacksOnATimer) {
 TEST_F(Hunt, AHitStopsTheAgentForItsReactionAndDeathDeactivatesItAndRemovesItsMarker) {
   auto& marker = world().CreateGameObject("Marker", &agent->transform());
   agent->minimapMarker = &marker;
+  const Ref<GameObject> markerRef(marker);
   agent->health = 30;
   agent->hitReactionTime = 0.5f;
   player->transform().SetPosition({0, 0, 4});
@@ -304,7 +306,7 @@ TEST_F(Hunt, AHitStopsTheAgentForItsReactionAndDeathDeactivatesItAndRemovesItsMa
   EXPECT_FALSE(agent->gameObject().activeSelf());
   EXPECT_EQ(hooks->calls.back(), "killed");
   Step(kDt);
-  EXPECT_FALSE(Ref<GameObject>(&marker));
+  EXPECT_FALSE(markerRef);
 }
 
 TEST_F(Hunt, WithoutANavigationPathTheAgentWalksStraightAtThePlayer) {
