@@ -4,6 +4,7 @@
 
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/kit/Steering.h"
 #include "platform/presentation/Input.h"
 
 namespace platform {
@@ -24,7 +25,12 @@ void CarController::Update() {
   if (turning) t.Rotate(Vector3::up(), yaw * 0.5f, Space::World);
   Vector3 forward = t.forward();
   forward.y = 0.0f;
-  t.SetPosition(t.position() + forward.normalized() * distance);
+  Vector3 step = forward.normalized() * distance;
+  if (stayOnGround) {
+    step = ground_.Step(world(), t.position(), step);
+    if (step.x == 0.0f && step.z == 0.0f) speed_ = 0.0f;
+  }
+  t.SetPosition(t.position() + step);
   if (turning) t.Rotate(Vector3::up(), yaw * 0.5f, Space::World);
 }
 

@@ -65,6 +65,26 @@ TEST_F(Kit, TheRobotWalksFromTheAxesFacesItsMotionAndStopsWhenDisabled) {
   ExpectNear(robot.transform().position(), held);
 }
 
+TEST_F(Kit, WalkersKeepToTheWalkableGroundAndSlideAlongWalls) {
+  world().CreateGameObject("Ground").AddComponent<NavMeshSurface>([](NavMeshSurface& n) {
+    n.grid = NavGrid({-10, 0, -10}, 1.0f, 20, 20);
+    n.grid.SetBlockedArea({-10, 0, 3.2f}, {10, 0, 3.8f});  // a wall across z = 3..4
+  });
+  auto& robot = world().CreateGameObject("Robot").AddComponent<RobotController>();
+  auto& car = world().CreateGameObject("Car").AddComponent<CarController>();
+  car.transform().SetPosition({5, 0, 0});
+  input().SetAxis("Vertical", 1.0f);
+  input().SetAxis("Horizontal", 0.5f);
+  AdvanceSeconds(3.0f, kDt);
+  EXPECT_LT(robot.transform().position().z, 3.0f);
+  EXPECT_GT(robot.transform().position().z, 2.5f);
+  EXPECT_GT(robot.transform().position().x, 3.0f);  // it slid along the wall
+  EXPECT_LT(car.transform().position().z, 3.0f);
+  robot.stayOnGround = false;
+  AdvanceSeconds(1.0f, kDt);
+  EXPECT_GT(robot.transform().position().z, 4.0f);
+}
+
 TEST_F(Kit, TheCarTurnsOnItsTurningRadius) {
   auto& car = world().CreateGameObject("Car").AddComponent<CarController>([](CarController& c) {
     c.maxSpeed = 10.0f;
