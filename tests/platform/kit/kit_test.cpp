@@ -33,6 +33,18 @@ namespace {
 
 constexpr float kDt = 0.05f;
 
+// Records the handlers called on it.
+class Recorder final : public Behaviour<Recorder> {
+ public:
+  std::vector<std::string> calls;
+  void Down() { calls.push_back("Down"); }
+  void Up() { calls.push_back("Up"); }
+  const HandlerTable* Handlers() const override {
+    static const HandlerTable table{{PLATFORM_HANDLER(Recorder, Down), PLATFORM_HANDLER(Recorder, Up)}};
+    return &table;
+  }
+};
+
 class Kit : public robo::test::WorldFixture {
  protected:
   Input& input() { return Input::Of(world()); }
@@ -353,6 +365,24 @@ TEST_F(Kit, AnInputBindingCallsHandlersOnDownAndUp) {
   EXPECT_EQ(launcher.shotsFired(), 1);
   Step(kDt);
   EXPECT_EQ(launcher.shotsFired(), 1);
+}
+
+TEST_F(Kit, ABindingHiddenWhileItsButtonIsHeldReleasesIt) {
+  auto& layer = world().CreateGameObject("Controls");
+  auto& target = world().CreateGameObject("Shooter").AddComponent<Recorder>();
+  layer.AddComponent<InputButtonBinding>([&](InputButtonBinding& b) {
+    b.target = &target;
+    b.onDown = "Down";
+    b.onUp = "Up";
+  });
+  input().PressButton("Fire1");
+  Step(kDt);
+  layer.SetActive(false);  // paused while firing
+  input().ReleaseButton("Fire1");
+  Step(kDt);
+  layer.SetActive(true);
+  Step(kDt);
+  EXPECT_EQ(target.calls, (std::vector<std::string>{"Down", "Up"}));
 }
 
 TEST_F(Kit, FieldsAreReadByName) {
