@@ -341,6 +341,17 @@ TEST_F(Hunt, AHitStopsTheAgentForItsReactionAndDeathDeactivatesItAndRemovesItsMa
   EXPECT_FALSE(markerRef);
 }
 
+TEST_F(Hunt, AFlyerAboveTheAgentIsOutOfReach) {
+  player->transform().SetPosition({0, 6, 4});
+  AdvanceSeconds(4.0f, kDt);
+  EXPECT_EQ(agent->target(), player);
+  EXPECT_FALSE(agent->inReach());
+  EXPECT_EQ(agent->attacksMade(), 0);
+  player->transform().SetPosition({0, 1, 4});
+  AdvanceSeconds(2.0f, kDt);
+  EXPECT_GT(agent->attacksMade(), 0);
+}
+
 TEST_F(Hunt, WithoutANavigationPathTheAgentWalksStraightAtThePlayer) {
   world().DestroyImmediate(*world().Find("Ground"));
   player->transform().SetPosition({0, 0, 4});
