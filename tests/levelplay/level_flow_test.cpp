@@ -2,6 +2,7 @@
 #include <string>
 
 #include "LevelSceneFixture.h"
+#include "levelplay/PlayerHealthManager.h"
 #include "support/Expect.h"
 
 using namespace platform;
@@ -399,5 +400,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "canvasMinimap is not set"},
         BrokenCase{"NoStars", [](GamePlayManager& g, LevelScene&, World&) { g.stars.clear(); }, "stars is not set"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class HealthBarTest : public robo::test::WorldFixture {};
+
+TEST_F(HealthBarTest, TheStandAloneHealthBarStartsFull) {
+  auto& o = world().CreateGameObject("HealthBar");
+  auto& image = o.AddComponent<platform::Image>();
+  image.SetFillAmount(0.3f);
+  auto& bar = o.AddComponent<PlayerHealthManager>([&](PlayerHealthManager& h) {
+    h.playerHealthImage = &image;
+    h.totalHealth = 250.0f;
+  });
+  Step();
+  EXPECT_FLOAT_EQ(bar.currentHealth, 250.0f);
+  EXPECT_FLOAT_EQ(image.fillAmount(), 1.0f);
+}
 
 }  // namespace
