@@ -121,8 +121,10 @@ C& MakeForm(World& world, GameObject& parent, const std::string& name, bool skin
   auto& weapons = form.AddComponent<platform::WeaponController>([&](platform::WeaponController& w) {
     w.launchers = {&gun, &rockets};
   });
-  auto& shooter = form.AddComponent<FlyPlayerShooter>([&](FlyPlayerShooter& s) { s.weapon = &weapons; });
-  for (int weapon = 0; weapon < 2; ++weapon)
+  // One fire control per weapon, so the two buttons can be held together and
+  // releasing one leaves the other weapon firing.
+  for (int weapon = 0; weapon < 2; ++weapon) {
+    auto& shooter = form.AddComponent<FlyPlayerShooter>([&](FlyPlayerShooter& s) { s.weapon = &weapons; });
     form.AddComponent<platform::InputButtonBinding>([&](platform::InputButtonBinding& b) {
       b.button = weapon == 0 ? "Fire1" : "Fire2";
       b.target = &shooter;
@@ -130,6 +132,7 @@ C& MakeForm(World& world, GameObject& parent, const std::string& name, bool skin
       b.downArg = weapon;
       b.onUp = "StopShooting";
     });
+  }
   return controller;
 }
 

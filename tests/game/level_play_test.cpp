@@ -12,6 +12,7 @@
 #include "levelplay/GamePlayManager.h"
 #include "platform/kit/DestructibleTarget.h"
 #include "platform/kit/EnemyAI.h"
+#include "platform/kit/WeaponLauncher.h"
 #include "progress/PlayerData.h"
 
 using namespace platform;
@@ -175,6 +176,29 @@ TEST_F(LevelPlayTest, AWaveDueAtOnceStartsWhenTheLevelBegins) {
   Play(3.0f);
   EXPECT_GT(world().FindObjectsOfType<EnemyAI>().size(), content.levels[4].enemies.size())
       << "the first wave was deployed";
+}
+
+}  // namespace
+
+namespace {
+
+// Both fire buttons held fire both weapons; letting go of one keeps the other firing.
+TEST_F(LevelPlayTest, TheTwoFireButtonsWorkTogether) {
+  GamePlayManager& m = StartLevel(0);
+  GameObject& robot = m.controllerRobots[0]->gameObject();
+  std::vector<WeaponLauncher*> launchers = robot.GetComponentsInChildren<WeaponLauncher>();
+  ASSERT_EQ(launchers.size(), 2u);
+  input().PressButton("Fire1");
+  input().PressButton("Fire2");
+  Play(3.0f);
+  EXPECT_GT(launchers[0]->shotsFired(), 5);
+  EXPECT_GT(launchers[1]->shotsFired(), 0);
+  input().ReleaseButton("Fire1");
+  Play(kGameFrame);  // the release reaches the game in the next frame
+  const int gun = launchers[0]->shotsFired(), rockets = launchers[1]->shotsFired();
+  Play(3.0f);
+  EXPECT_EQ(launchers[0]->shotsFired(), gun);
+  EXPECT_GT(launchers[1]->shotsFired(), rockets);
 }
 
 }  // namespace
