@@ -121,8 +121,10 @@ C& MakeForm(World& world, GameObject& parent, const std::string& name, bool skin
   auto& weapons = form.AddComponent<platform::WeaponController>([&](platform::WeaponController& w) {
     w.launchers = {&gun, &rockets};
   });
-  auto& shooter = form.AddComponent<FlyPlayerShooter>([&](FlyPlayerShooter& s) { s.weapon = &weapons; });
-  for (int weapon = 0; weapon < 2; ++weapon)
+  // One fire control per weapon, so the two buttons can be held together and
+  // releasing one leaves the other weapon firing.
+  for (int weapon = 0; weapon < 2; ++weapon) {
+    auto& shooter = form.AddComponent<FlyPlayerShooter>([&](FlyPlayerShooter& s) { s.weapon = &weapons; });
     form.AddComponent<platform::InputButtonBinding>([&](platform::InputButtonBinding& b) {
       b.button = weapon == 0 ? "Fire1" : "Fire2";
       b.target = &shooter;
@@ -130,6 +132,7 @@ C& MakeForm(World& world, GameObject& parent, const std::string& name, bool skin
       b.downArg = weapon;
       b.onUp = "StopShooting";
     });
+  }
   return controller;
 }
 
@@ -186,6 +189,7 @@ void BuildLevel(World& world, GameObject& levels, std::size_t index, const Level
     GameObject& root = Object(world, "Waves", &level);
     WaveSiteOptions options;
     options.parent = &root.transform();
+    options.unitsRoot = fmt::format("Level{} Units", index + 1);
     for (const Ref<GameObject>& t : assets.waveTemplates[index]) options.templates.push_back(t.get());
     WaveSiteScene site = BuildWaveSite(world, *content.waves, options);
     std::vector<ScheduleEntry> schedule = content.waves->schedule;
