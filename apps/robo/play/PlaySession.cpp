@@ -17,12 +17,22 @@ namespace robo::play {
 
 using platform::KeyCode;
 
+// Quitting ends the loop. Addresses are shown, not opened: a terminal game has
+// no browser to hand them to, and the player can copy them from the status line.
 class PlaySession::TerminalApplication final : public platform::IApplication {
  public:
-  void OpenURL(std::string_view url) override { lastUrl = std::string(url); }
+  explicit TerminalApplication(platform::World& world) : world_(world) {}
+  void OpenURL(std::string_view url) override {
+    lastUrl = std::string(url);
+    openedAt = world_.time().unscaledTime();
+  }
   void Quit() override { quit = true; }
   std::string lastUrl;
+  float openedAt = 0.0f;
   bool quit = false;
+
+ private:
+  platform::World& world_;
 };
 
 platform::SimulatedAdNetwork::Settings SessionOptions::DefaultAdSettings() {
@@ -37,7 +47,7 @@ PlaySession::PlaySession(platform::World& world, SessionOptions options)
     : world_(world), options_(std::move(options)), notices_(options_.notices) {
   ads_ = &ScreenAdNetwork::Install(world, options_.ads);
   sounds_ = &SoundLine::Install(world, options_.bell);
-  app_ = std::make_shared<TerminalApplication>();
+  app_ = std::make_shared<TerminalApplication>(world);
   world.services().Set<platform::IApplication>(app_);
 }
 
@@ -301,7 +311,6 @@ void PlaySession::Frame(float realSeconds) {
   ReleaseExpired(world_.time().unscaledTime() + realSeconds);
   world_.Step(realSeconds);
   uiFresh_ = false;
-  if (app_->lastUrl != lastAddress_) lastAddress_ = app_->lastUrl;
 }
 
 void PlaySession::DrawLoading(Surface& s, const Glyphs& g) const {
@@ -396,7 +405,8 @@ Surface PlaySession::Draw(int width, int height, bool unicode) {
   DrawNotices(s, g);
 
   std::string status = sounds_->Text(world_.time().unscaledTime());
-  if (!app_->lastUrl.empty()) status += (status.empty() ? "" : "   ") + std::string("Opened: ") + app_->lastUrl;
+  if (!app_->lastUrl.empty() && world_.time().unscaledTime() - app_->openedAt < kAddressSeconds)
+    status += (status.empty() ? "" : "   ") + std::string("Page: ") + app_->lastUrl;
   s.Fill(0, height - 2, width, 1, U' ');
   s.PutClipped(0, height - 2, status, width, Style{Colour::Magenta});
   s.Fill(0, height - 1, width, 1, U' ', Style{Colour::Default, Colour::Default, false, true});

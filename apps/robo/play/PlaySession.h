@@ -20,6 +20,10 @@
 //              buttons, and the arrows do when no form is active
 //   ads        any key closes an interstitial; a rewarded video runs to its end
 //   always     Ctrl+C quits; a notice (the save report) is dismissed by any key
+// The status line names the sounds as they start (SoundLine.h) and, for a few
+// seconds, an address the game asked to open (a store page): it is shown there,
+// never handed to a browser. Quitting (the exit dialog's Yes) ends the session.
+//
 // A terminal reports presses only: a key counts as held from its press until no
 // repeat of it arrived for kHoldFirst seconds (the terminal's repeat delay) after
 // the first press, kHoldRepeat after a repeat. Pressing a direction lets go of
@@ -67,6 +71,9 @@ class PlaySession {
  public:
   static constexpr float kHoldFirst = 0.55f;
   static constexpr float kHoldRepeat = 0.15f;
+  // How long a store or cross-promotion address the game opens stays in the
+  // status line (it is shown there, not opened).
+  static constexpr float kAddressSeconds = 8.0f;
 
   // Installs the session's ad network, audio output and application service into
   // `world`, which must not have used them yet. The game is installed and booted
@@ -122,7 +129,6 @@ class PlaySession {
   std::vector<std::string> notices_;
   std::map<platform::KeyCode, float> held_;  // key -> real time it lets go
   std::map<std::string, float, std::less<>> heldButtons_;  // input button -> real time it lets go
-  std::string lastAddress_;
 };
 
 }  // namespace robo::play

@@ -153,6 +153,15 @@ TEST_F(GameScreens, TheConsentDialogComesFirstAndLeadsToTheMainMenu) {
     EXPECT_TRUE(OnScreen(button)) << button << "\n" << text;
 }
 
+TEST_F(GameScreens, StorePagesAreShownNotOpened) {
+  ToMainMenu();
+  PressAndRun("Rate Us", kFrame);
+  std::string text = Screen();
+  EXPECT_NE(text.find("Page: https://"), std::string::npos) << text;
+  Run(PlaySession::kAddressSeconds + 0.5f);
+  EXPECT_EQ(Screen().find("Page: "), std::string::npos) << screen.Text();
+}
+
 TEST_F(GameScreens, ACharacterPanelShowsNamePriceStatBarsAndTheLockedState) {
   ToMainMenu();
   PressAndRun("Start", kFrame);
