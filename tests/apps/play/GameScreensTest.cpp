@@ -153,6 +153,16 @@ TEST_F(GameScreens, TheConsentDialogComesFirstAndLeadsToTheMainMenu) {
     EXPECT_TRUE(OnScreen(button)) << button << "\n" << text;
 }
 
+TEST_F(GameScreens, WithoutWideCharactersEveryGlyphIsAscii) {
+  ToMainMenu();
+  PressAndRun("Start", 1.0f);
+  Surface s = session->Draw(100, 30, false);
+  for (int y = 0; y < s.height(); ++y)
+    for (int x = 0; x < s.width(); ++x) ASSERT_LT(s.At(x, y).glyph, 128u) << x << "," << y << "\n" << s.Text();
+  EXPECT_NE(s.Text().find("+ Car Selection -"), std::string::npos) << s.Text();
+  EXPECT_NE(s.Text().find("####"), std::string::npos) << "the stat bars\n" << s.Text();
+}
+
 TEST_F(GameScreens, StorePagesAreShownNotOpened) {
   ToMainMenu();
   PressAndRun("Rate Us", kFrame);
