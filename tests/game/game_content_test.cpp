@@ -246,8 +246,8 @@ TEST(GameContentFiles, MissingOrMalformedGameFile) {
 namespace {
 
 // Damaged copies of the shipped file: never a crash, and either content or
-// messages that all name the file (or a wave file it names, when a damaged enemy
-// kind no longer matches that file's templates).
+// messages that all name the file (or a wave file it names, when a damaged name
+// no longer matches that file or its templates).
 TEST(GameContentDamage, DamagedFilesYieldMessagesNamingTheFile) {
   std::ifstream in(kContent / "game.json");
   const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -269,9 +269,9 @@ TEST(GameContentDamage, DamagedFilesYieldMessagesNamingTheFile) {
     std::vector<std::string> errors;
     std::optional<GameContent> c = ParseGameContent(text, "game.json", kContent, errors);
     ASSERT_EQ(c.has_value(), errors.empty()) << text;
-    const std::string waves = (kContent / "waves").string() + "/";
+    const std::string inContent = kContent.string() + "/";
     for (const std::string& e : errors)
-      ASSERT_TRUE(e.rfind("game.json", 0) == 0 || e.rfind(waves, 0) == 0) << e;
+      ASSERT_TRUE(e.rfind("game.json", 0) == 0 || e.rfind(inContent, 0) == 0) << e;
     refused += c ? 0 : 1;
   }
   EXPECT_GT(refused, 200);
