@@ -82,10 +82,6 @@ GameObject& ShotTemplate(World& world, std::string name, float speed, float life
   return shot;
 }
 
-struct Form {
-  GameObject* object = nullptr;
-};
-
 // One form of a character: controller C on "<kind><id>" under `parent`.
 template <class C>
 C& MakeForm(World& world, GameObject& parent, const std::string& name, bool skinned, bool active,

@@ -122,6 +122,10 @@ TEST(GameContentTest, BadContentNamesFilePathAndProblem) {
       {"prize unit empty", [](json& d) { d["dailyPrizes"][3]["unit"] = ""; },
        "game.json: dailyPrizes[3].unit: must be a non-empty text (got \"\")"},
       {"no modes", [](json& d) { d["modes"] = json::array(); }, "game.json: modes: must list 1 to 8 entries (got 0)"},
+      {"mode name with a slash", [](json& d) { d["modes"][1] = "Time/Attack"; },
+       "game.json: modes[1]: must not contain \"/\" (it names a scene object)"},
+      {"character name with a slash", [](json& d) { d["robots"][2]["name"] = "Mk/II"; },
+       "game.json: robots[2].name: must not contain \"/\" (it names a scene object)"},
       {"health zero", [](json& d) { d["playerHealth"] = 0; },
        "game.json: playerHealth: must be a number above 0 and at most 1e+06 (got 0)"},
       {"transform wait negative", [](json& d) { d["transformWait"] = -0.1; },
@@ -242,8 +246,8 @@ TEST(GameContentFiles, MissingOrMalformedGameFile) {
 namespace {
 
 // Damaged copies of the shipped file: never a crash, and either content or
-// messages that all name the file (or a wave file it names, when a damaged enemy
-// kind no longer matches that file's templates).
+// messages that all name the file (or a wave file it names, when a damaged name
+// no longer matches that file or its templates).
 TEST(GameContentDamage, DamagedFilesYieldMessagesNamingTheFile) {
   std::ifstream in(kContent / "game.json");
   const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -265,9 +269,9 @@ TEST(GameContentDamage, DamagedFilesYieldMessagesNamingTheFile) {
     std::vector<std::string> errors;
     std::optional<GameContent> c = ParseGameContent(text, "game.json", kContent, errors);
     ASSERT_EQ(c.has_value(), errors.empty()) << text;
-    const std::string waves = (kContent / "waves").string() + "/";
+    const std::string inContent = kContent.string() + "/";
     for (const std::string& e : errors)
-      ASSERT_TRUE(e.rfind("game.json", 0) == 0 || e.rfind(waves, 0) == 0) << e;
+      ASSERT_TRUE(e.rfind("game.json", 0) == 0 || e.rfind(inContent, 0) == 0) << e;
     refused += c ? 0 : 1;
   }
   EXPECT_GT(refused, 200);

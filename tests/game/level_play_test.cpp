@@ -202,3 +202,45 @@ TEST_F(LevelPlayTest, TheTwoFireButtonsWorkTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// Same seed and input: the same level, unit for unit; another seed places the
+// waves elsewhere.
+class LevelDeterminism : public GameFixture {
+ protected:
+  std::vector<Vector3> RunWaveLevel(std::uint64_t seed) {
+    Reset(seed);
+    robo::game::InstallGame(world(), ShippedContent());
+    prefs().SetInt("TermsShown", 1);
+    robo::game::Boot(world());
+    Play(3.0f);
+    PlayerData::SelectedLevelID(5);
+    world().LoadScene("GamePlay");
+    Play(0.2f);
+    Tap("ButtonObjectiveOK");
+    input().SetAxis("Vertical", 1.0f);
+    input().PressButton("Fire2");
+    Play(20.0f);
+    std::vector<Vector3> positions;
+    for (EnemyAI* e : world().FindObjectsOfType<EnemyAI>()) positions.push_back(e->transform().position());
+    return positions;
+  }
+};
+
+TEST_F(LevelDeterminism, SameSeedSameLevelOtherSeedOtherWaves) {
+  const std::vector<Vector3> first = RunWaveLevel(3);
+  const std::vector<Vector3> again = RunWaveLevel(3);
+  const std::vector<Vector3> other = RunWaveLevel(4);
+  ASSERT_GT(first.size(), ShippedContent().levels[5].enemies.size());
+  ASSERT_EQ(first.size(), again.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].x, again[i].x);
+    EXPECT_EQ(first[i].z, again[i].z);
+  }
+  bool differs = first.size() != other.size();
+  for (std::size_t i = 0; !differs && i < first.size(); ++i) differs = first[i].x != other[i].x || first[i].z != other[i].z;
+  EXPECT_TRUE(differs);
+}
+
+}  // namespace
