@@ -191,14 +191,19 @@ void AssignHotkeys(UiFrame& frame, const UiOptions& options) {
         rest.push_back(&item);
       }
     }
+  // Digits first ("Level 3" takes 3), then letters in label order.
   for (UiItem* item : rest) {
-    for (char32_t c : DecodeUtf8(item->text)) {
-      if (c >= 128 || !std::isalnum(static_cast<int>(c))) continue;
-      char32_t k = FoldCase(c);
-      if (taken.find(k) != std::u32string::npos || options.reserved.find(k) != std::u32string::npos) continue;
-      item->hotkey = k;
-      taken.push_back(k);
-      break;
+    std::u32string text = DecodeUtf8(item->text);
+    for (int pass = 0; pass < 2 && item->hotkey == 0; ++pass) {
+      for (char32_t c : text) {
+        if (c >= 128 || !std::isalnum(static_cast<int>(c))) continue;
+        if ((pass == 0) != (std::isdigit(static_cast<int>(c)) != 0)) continue;
+        char32_t k = FoldCase(c);
+        if (taken.find(k) != std::u32string::npos || options.reserved.find(k) != std::u32string::npos) continue;
+        item->hotkey = k;
+        taken.push_back(k);
+        break;
+      }
     }
   }
 }
@@ -363,7 +368,7 @@ int PanelHeight(const UiPanel& panel, int innerWidth) {
         ++rows;
         col = 0;
       }
-      col += w + 1;
+      col += w;
       inButtons = true;
     } else if (item.kind == UiItem::Kind::Text) {
       rows += static_cast<int>(WrapText(item.text, innerWidth).size());

@@ -27,8 +27,8 @@
 // Buttons are available (can take focus and be clicked) when active, enabled and
 // interactable. Hotkeys: a fixed key for the level controls (1 to 4 the
 // transformations robot, car, bat, flying car; P pause and resume), else the
-// first letter or digit of the label that no other available button of the frame
-// has taken (letters listed in `reserved` are skipped).
+// first digit of the label, else its first letter, that no other available button
+// of the frame has taken (characters listed in `reserved` are skipped).
 
 #include <string>
 #include <vector>

@@ -216,7 +216,8 @@ TEST_F(GameScreens, TheLoadingScreenFillsItsBarThenFadesAway) {
   std::string text = Screen();
   EXPECT_NE(text.find("Level 2 (locked)"), std::string::npos) << text;
   PressAndRun("Level 1", kFrame);
-  EXPECT_NE(Screen().find("[L]evel 1 *"), std::string::npos) << screen.Text();
+  EXPECT_EQ(Shown("Level 1"), "Level [1] *");
+  EXPECT_NE(Screen().find("Level [1] *"), std::string::npos) << screen.Text();
   PressAndRun("Next", 0.5f);
   text = Screen();
   EXPECT_NE(text.find("Loading..."), std::string::npos) << text;

@@ -147,7 +147,7 @@ TEST_F(UiViewTest, LevelButtonsShowLocksAndTheSelectionMarker) {
   ASSERT_EQ(frame.panels.size(), 2u);
   std::vector<std::string> shown;
   for (const UiItem& item : frame.panels[1].items) shown.push_back(ButtonLabel(item));
-  EXPECT_EQ(shown, (std::vector<std::string>{"[L]evel 1 *", "Level 2 (locked)", "Level 3 (locked)"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Level [1] *", "Level 2 (locked)", "Level 3 (locked)"}));
   frame.buttons()[2]->button->Click();
   EXPECT_EQ(clicks->calls, (std::vector<std::string>{"LevelBtnClicked 0"}));
 }
