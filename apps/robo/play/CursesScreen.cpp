@@ -25,6 +25,14 @@ void RestoreAtExit() {
   if (!isendwin()) endwin();
 }
 
+// A crash too: the terminal is given back, then the signal does what it would
+// have done (the handler is reset first). endwin is not async-signal-safe, but
+// the process is ending either way and a raw, hidden-cursor terminal is worse.
+void OnFatalSignal(int sig) {
+  endwin();
+  std::raise(sig);
+}
+
 short PairFor(Colour fg, Colour bg) {
   return static_cast<short>(1 + static_cast<int>(fg) * 8 + static_cast<int>(bg));
 }
@@ -79,6 +87,14 @@ bool CursesScreen::Open() {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+#if !defined(__SANITIZE_ADDRESS__)
+  // (The address sanitizer reports crashes itself; its handler stays.)
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  fatal.sa_flags = SA_RESETHAND;
+  sigemptyset(&fatal.sa_mask);
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &fatal, nullptr);
+#endif
   shown_ = Surface();
   clearok(stdscr, TRUE);
   return true;

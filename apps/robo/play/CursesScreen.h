@@ -5,8 +5,9 @@
 // Opening puts the terminal in raw mode (Ctrl+C arrives as a key), hides the
 // cursor, turns on colour when the terminal has it, and uses Unicode glyphs when
 // the locale's character set is UTF-8. Closing (or destroying the screen) gives
-// the terminal back as it was; so does a SIGTERM or SIGHUP, which also ask the
-// loop to stop (see stopRequested). Present writes only the cells that changed.
+// the terminal back as it was; so does any exit of the process and a crashing
+// signal; SIGTERM, SIGHUP and SIGINT ask the loop to stop (see stopRequested),
+// which then closes. Present writes only the cells that changed.
 
 #include <optional>
 
