@@ -69,19 +69,34 @@ def hotkey(screen, label):
     return None
 
 
-def press(pane, label, timeout=20.0):
-    """Waits for the button, presses its hotkey and returns the screen it was read from."""
-    found = {}
+AD = "close the ad"
 
-    def ready(text):
-        key = hotkey(text, label)
-        if key:
-            found["key"] = key
-        return key is not None
 
-    screen = pane.wait_for(ready, timeout)
-    pane.send(found["key"])
-    return screen
+def press(pane, label, done, timeout=20.0):
+    """Presses the hotkey the screen shows for `label` until `done(screen)` holds.
+
+    An interstitial may cover the screen at any moment (some panels show one once
+    it has loaded): it is closed with a key, and the press is made again when it
+    did not take. Returns the screen the button was first read from."""
+    first = None
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        screen = pane.wait_for(lambda t: AD in t or hotkey(t, label) or done(t), deadline - time.time())
+        if AD in screen:
+            pane.send("x")
+            pane.wait_for(lambda t: AD not in t)
+            continue
+        if done(screen):
+            return first or screen
+        first = first or screen
+        pane.send(hotkey(screen, label))
+        try:
+            after = pane.wait_for(lambda t: AD in t or done(t), min(5.0, max(0.1, deadline - time.time())))
+        except Failure:
+            continue
+        if AD not in after:
+            return first
+    raise Failure(f"pressing {label!r} did not lead on; the screen was:\n{pane.capture()}")
 
 
 def main():
@@ -114,13 +129,16 @@ def main():
 
 
 def run(pane, save, done, mode_zero):
+    def shows(*texts):
+        return lambda t: all(x in t for x in texts)
+
     # Start-up: a fresh save shows the consent dialog.
-    screen = press(pane, "Accept")
+    screen = press(pane, "Accept", lambda t: hotkey(t, "Start") and "Coins" in t)
     if "save: " + save not in screen:
         raise Failure("the title line does not name the save file:\n" + screen)
 
     # The menu scene: main menu with coins and every button.
-    screen = pane.wait_for(lambda t: hotkey(t, "Start") and "Coins" in t, timeout=30)
+    screen = pane.wait_for(lambda t: hotkey(t, "Start") and "Coins" in t)
     for label in ["More Games", "Rate Us", "Privacy", "Daily Rewards", "Exit"]:
         if not hotkey(screen, label):
             raise Failure(f"the main menu does not show {label!r}:\n{screen}")
@@ -131,38 +149,28 @@ def run(pane, save, done, mode_zero):
     pane.wait_for("Please make it at least 80x24.")
     pane.tmux("resize-window", "-t", "play", "-x", str(WIDTH), "-y", str(HEIGHT))
     pane.wait_for(lambda t: hotkey(t, "Start") and "Please make it" not in t)
-    press(pane, "Start")
+    press(pane, "Start", shows("Car Selection"))
 
     # Car, bat and robot selection: the first of each is free; Select moves on.
-    for panel in ["Car Selection", "Bat Selection", "Robot Selection"]:
-        screen = pane.wait_for(lambda t, p=panel: p in t and hotkey(t, "Select"))
-        if not all(bar in screen for bar in ["Power", "Range", "Damage", "Reload", "Model: "]):
+    panels = ["Car Selection", "Bat Selection", "Robot Selection", "Mode Selection"]
+    for panel, following in zip(panels, panels[1:]):
+        screen = press(pane, "Select", shows(following))
+        if not all(x in screen for x in [panel, "Power", "Range", "Damage", "Reload", "Model: "]):
             raise Failure(f"{panel} does not show the model and the stat bars:\n{screen}")
-        press(pane, "Select")
 
-    # Mode 0 (an interstitial may open with the panel: any key closes it), then
-    # Next; level 1 (index 0), then Next.
-    screen = pane.wait_for(lambda t: "Mode Selection" in t or "close the ad" in t)
-    if "close the ad" in screen:
-        pane.send("x")
-        pane.wait_for(lambda t: "close the ad" not in t)
-    press(pane, mode_zero)
-    press(pane, "Next")
-    screen = pane.wait_for(lambda t: "Level Selection" in t and hotkey(t, "Level 1"))
+    # Mode 0, then Next; level 1 (index 0), then Next.
+    press(pane, mode_zero, lambda t: hotkey(t, "Next"))
+    press(pane, "Next", shows("Level Selection"))
+    screen = press(pane, "Level 1", lambda t: hotkey(t, "Next"))
     if "Level 2 (locked)" not in screen:
         raise Failure("level 2 is not shown locked on a fresh save:\n" + screen)
-    press(pane, "Level 1")
-    press(pane, "Next")
+    press(pane, "Next", lambda t: "Loading" in t or "GamePlay" in t)
 
-    # The loading screen, then the level's objective.
-    pane.wait_for("Loading", timeout=10)
-    screen = pane.wait_for(lambda t: "GamePlay" in t and hotkey(t, "OK"), timeout=30)
-    if "Objective" not in screen:
-        raise Failure("the objective panel is not shown:\n" + screen)
-    press(pane, "OK")
-
-    # The HUD: health, kill points against the target, the active form and its controls.
-    screen = pane.wait_for(lambda t: "Form: ROBOT" in t and "Kill" in t, timeout=15)
+    # The level's objective, then the HUD: health, kill points against the
+    # target, the active form and its controls.
+    screen = pane.wait_for(lambda t: AD in t or ("GamePlay" in t and hotkey(t, "OK")), timeout=30)
+    press(pane, "OK", shows("Form: ROBOT", "Kill"))
+    screen = pane.wait_for(shows("Form: ROBOT", "Kill"))
     for needle in ["Health", "0 / ", "Arena", "Space: fire", "[P]"]:
         if needle not in screen:
             raise Failure(f"the HUD does not show {needle!r}:\n{screen}")

@@ -25,6 +25,7 @@ void RestoreAtExit() {
   if (!isendwin()) endwin();
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // A crash too: the terminal is given back, then the signal does what it would
 // have done (the handler is reset first). endwin is not async-signal-safe, but
 // the process is ending either way and a raw, hidden-cursor terminal is worse.
@@ -32,6 +33,7 @@ void OnFatalSignal(int sig) {
   endwin();
   std::raise(sig);
 }
+#endif
 
 short PairFor(Colour fg, Colour bg) {
   return static_cast<short>(1 + static_cast<int>(fg) * 8 + static_cast<int>(bg));
