@@ -7,9 +7,12 @@
 #include <cmath>
 
 #include "platform/core/World.h"
+#include "platform/kit/CarChaseCamera.h"
 #include "platform/kit/DestructibleTarget.h"
 #include "platform/kit/EnemyAI.h"
+#include "platform/kit/FlightCamera.h"
 #include "platform/kit/Projectile.h"
+#include "platform/kit/RobotChaseCamera.h"
 #include "platform/physics/Physics.h"
 #include "platform/presentation/Camera.h"
 #include "platform/presentation/ParticleSystem.h"
@@ -83,6 +86,18 @@ char32_t FormGlyph(const GameObject& form) {
 }
 
 const GameObject* ArenaFollowed(const platform::World& world) {
+  // The target of the form cameras that is live, as the player's view would follow it.
+  for (platform::Camera* camera : world.FindObjectsOfType<platform::Camera>()) {
+    if (!camera->isActiveAndEnabled()) continue;
+    const GameObject* target = nullptr;
+    if (auto* robot = dynamic_cast<platform::RobotChaseCamera*>(camera); robot && robot->target)
+      target = &robot->target->gameObject();
+    else if (auto* car = dynamic_cast<platform::CarChaseCamera*>(camera); car && car->playerCar)
+      target = &car->playerCar->gameObject();
+    else if (auto* flight = dynamic_cast<platform::FlightCamera*>(camera); flight && flight->target)
+      target = flight->target.get();
+    if (target && target->activeInHierarchy()) return target;
+  }
   for (GameObject* o : world.FindGameObjectsWithTag("Player"))
     if (o->activeInHierarchy()) return o;
   if (auto* cam = platform::Camera::Main(world)) return &cam->gameObject();

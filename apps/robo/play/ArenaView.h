@@ -4,8 +4,9 @@
 // and one row per two columns' worth (terminal cells are about twice as tall as
 // wide).
 //
-// Followed: the first active object tagged "Player" (the active form, which its
-// camera follows), else the main camera's object, else the origin.
+// Followed: the target of the first live form camera (robot or car chase camera,
+// flight camera) when that target is active, else the first active object tagged
+// "Player", else the main camera's object, else the origin.
 //
 // What is drawn, each object active in the hierarchy by what it is:
 //   player form  R robot, C car, B bat, F flying car (from its name), with a

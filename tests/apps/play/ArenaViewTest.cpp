@@ -4,6 +4,7 @@
 
 #include "platform/kit/DestructibleTarget.h"
 #include "platform/kit/EnemyAI.h"
+#include "platform/kit/FlightCamera.h"
 #include "platform/kit/Projectile.h"
 #include "platform/physics/Physics.h"
 #include "platform/presentation/ParticleSystem.h"
@@ -75,6 +76,17 @@ TEST_F(ArenaViewTest, FormsAreNamedByTheirKindAndShowWhereTheyFace) {
     EXPECT_EQ(Glyph(s, 0, 0), c.glyph) << c.name;
     EXPECT_EQ(Glyph(s, 1, 0), U'>') << c.name << "\n" << s.Text();
   }
+}
+
+TEST_F(ArenaViewTest, TheViewFollowsTheLiveCamerasTarget) {
+  GameObject& robot = At("Robot0", {0, 0, 0});
+  robot.tag = "Player";
+  GameObject& bat = At("Bat0", {6, 0, 0});
+  bat.tag = "Player";
+  At("BatCamera", {0, 10, 0}).AddComponent<platform::FlightCamera>().target = &bat;
+  EXPECT_EQ(ArenaFollowed(world()), &bat);
+  bat.SetActive(false);  // a target that is not there: the active form
+  EXPECT_EQ(ArenaFollowed(world()), &robot);
 }
 
 TEST_F(ArenaViewTest, WithoutAFormTheViewStaysOnTheOrigin) {
