@@ -381,8 +381,10 @@ Surface PlaySession::Draw(int width, int height, bool unicode) {
     if (const GamePlayManager* gm = LevelController()) {
       std::string form = gm->GetActiveCharacter();
       if (form == "Robot") form = "none";  // the name it gives while no form is active
-      s.PutClipped(2, top + bodyH - 1, fmt::format(" Form: {} ", form), arenaW - 4,
-                   Style{Colour::Cyan, Colour::Default, true});
+      int end = s.PutClipped(2, top + bodyH - 1, fmt::format(" Form: {} ", form), arenaW - 4,
+                             Style{Colour::Cyan, Colour::Default, true});
+      static constexpr std::string_view kLegend = " E enemy  T target  o shot  * blast  # wall ";
+      if (end + 1 + Columns(kLegend) < arenaW - 1) s.Put(arenaW - 2 - Columns(kLegend), top + bodyH - 1, kLegend);
       // The minimap, below the panels, while its canvas is drawn.
       int mh = std::min(13, bodyH - used);
       if (gm->canvasMinimap && gm->canvasMinimap->isDrawn() && gm->map && gm->map->target && mh >= 5)

@@ -234,6 +234,7 @@ TEST_F(GameScreens, ALevelShowsTheArenaWithEnemiesAndTheHud) {
   std::string text = Screen();
   const auto& level = Content().levels.at(0);
   EXPECT_NE(text.find("Form: ROBOT"), std::string::npos) << text;
+  EXPECT_NE(text.find("E enemy  T target"), std::string::npos) << text;
   EXPECT_NE(text.find("Kill Points 0 / " + std::to_string(level.killTarget)), std::string::npos) << text;
   EXPECT_EQ(Percent(text, "Health"), 100) << text;
   EXPECT_NE(text.find("[2] To Car"), std::string::npos) << text;
