@@ -64,9 +64,10 @@ int RunPlay(const PlayArgs& args, std::FILE* err) {
   options.seed = args.seed ? *args.seed : std::random_device{}();
   options.preferences = save->prefs;
   platform::World world(options);
-  // The game's log would write over the screen; keep it in memory.
+  // The game's debug log would write over the screen, and kept in memory it would
+  // grow for as long as the game runs: it goes nowhere. What the player must know
+  // is on screen (the save report, saving switched off).
   world.log().ClearSinks();
-  world.log().AddSink(std::make_shared<platform::CapturedLogSink>());
 
   play::SessionOptions sessionOptions;
   sessionOptions.bell = args.bell;
