@@ -1,0 +1,42 @@
+#include "platform/kit/CarController.h"
+
+#include <cmath>
+
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/presentation/Input.h"
+
+namespace platform {
+
+void CarController::Update() {
+  const Input& input = Input::Of(world());
+  const float throttle = input.GetAxis(throttleAxis);
+  const float steering = input.GetAxis(steeringAxis);
+  const float dt = world().time().deltaTime();
+  const float wanted = throttle >= 0.0f ? throttle * maxSpeed : throttle * reverseSpeed;
+  const bool slowing = std::fabs(wanted) < std::fabs(speed_) || wanted * speed_ < 0.0f;
+  speed_ = Mathf::MoveTowards(speed_, wanted, (slowing ? braking : acceleration) * dt);
+  Transform& t = transform();
+  const float distance = speed_ * dt;
+  if (turningRadius > 1e-3f && std::fabs(steering) > 1e-6f) {
+    const float yaw = distance / turningRadius * steering * Mathf::Rad2Deg;
+    t.Rotate(Vector3::up(), yaw, Space::World);
+  }
+  Vector3 forward = t.forward();
+  forward.y = 0.0f;
+  t.SetPosition(t.position() + forward.normalized() * distance);
+}
+
+const FieldTable* CarController::Fields() const {
+  static const FieldTable table{{
+      PLATFORM_FIELD(CarController, maxSpeed),
+      PLATFORM_FIELD(CarController, reverseSpeed),
+      PLATFORM_FIELD(CarController, acceleration),
+      PLATFORM_FIELD(CarController, braking),
+      PLATFORM_FIELD(CarController, turningRadius),
+      PLATFORM_FIELD(CarController, speed_),
+  }};
+  return &table;
+}
+
+}  // namespace platform

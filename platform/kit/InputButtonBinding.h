@@ -1,0 +1,36 @@
+#pragma once
+// Binds an input button (or key) to named handlers, the way an on-screen button
+// is bound (Handlers.h): in the frame the button goes down, `onDown` is called on
+// `target` with `downArg`; in the frame it goes up, `onUp` with `upArg`. An empty
+// handler name calls nothing. Acts only while enabled and active, so a form's
+// bindings go with its control layer or its object. A key name ("Space",
+// "Mouse0", see KeyCodeName) is read as that key, anything else as a button.
+//
+// Used for held fire ("Fire1" down: FlyPlayerShooter.StartShooting 0; up:
+// StopShooting) and for any other control a keyboard or script drives.
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Handlers.h"
+#include "platform/core/Object.h"
+
+namespace platform {
+
+class InputButtonBinding final : public Behaviour<InputButtonBinding>, public Inspectable {
+ public:
+  std::string button = "Fire1";
+  Ref<Component> target;
+  std::string onDown;
+  HandlerArg downArg;
+  std::string onUp;
+  HandlerArg upArg;
+
+  const FieldTable* Fields() const override;
+
+ protected:
+  void Update() override;
+};
+
+}  // namespace platform
