@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "platform/core/Fields.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
@@ -57,6 +60,72 @@ std::vector<std::string> FieldRegistry::FieldNames(std::string_view type) const 
   if (t != fields_.end())
     for (const auto& [name, getter] : t->second) names.push_back(name);
   return names;
+}
+
+namespace {
+FieldValue Convert(const platform::FieldValue& v) {
+  return std::visit(
+      [](const auto& x) -> FieldValue {
+        using X = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<X, std::monostate>) {
+          return FieldValue{};
+        } else if constexpr (std::is_same_v<X, int>) {
+          return FieldValue::Int(x);
+        } else if constexpr (std::is_same_v<X, float>) {
+          return FieldValue::Float(x);
+        } else if constexpr (std::is_same_v<X, bool>) {
+          return FieldValue::Bool(x);
+        } else if constexpr (std::is_same_v<X, std::string>) {
+          return FieldValue::String(x);
+        } else if constexpr (std::is_same_v<X, platform::Vector3>) {
+          return FieldValue::Vec(x);
+        } else if constexpr (std::is_same_v<X, platform::Quaternion>) {
+          return FieldValue::String(fmt::format("({}, {}, {}, {})", Number(x.x), Number(x.y), Number(x.z), Number(x.w)));
+        } else if constexpr (std::is_same_v<X, platform::Object*>) {
+          return FieldValue::Obj(detail::AsObject(x));
+        } else {
+          FieldValue r;
+          r.kind = FieldValue::Kind::List;
+          for (platform::Object* o : x) r.list.push_back(detail::AsObject(o));
+          return r;
+        }
+      },
+      v);
+}
+}  // namespace
+
+std::optional<FieldValue> ReadField(const FieldRegistry& registry, const platform::Component& component,
+                                    std::string_view member) {
+  if (auto* inspectable = dynamic_cast<const platform::Inspectable*>(&component))
+    if (const platform::FieldTable* table = inspectable->Fields())
+      if (const platform::FieldEntry* entry = table->Find(member)) return Convert(entry->get(component));
+  if (const FieldRegistry::Getter* getter = registry.Find(component.TypeName(), member)) return (*getter)(component);
+  return std::nullopt;
+}
+
+std::vector<std::string> ReadableFields(const FieldRegistry& registry, const platform::Component& component) {
+  std::vector<std::string> names;
+  if (auto* inspectable = dynamic_cast<const platform::Inspectable*>(&component))
+    if (const platform::FieldTable* table = inspectable->Fields())
+      for (auto n : table->Names()) names.emplace_back(n);
+  for (auto& n : registry.FieldNames(component.TypeName()))
+    if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+  return names;
+}
+
+platform::Object* TargetOf(const FieldRegistry& registry, const platform::Component& component, bool* has) {
+  *has = true;
+  for (const char* name : {"target", "playerCar"}) {
+    if (auto* inspectable = dynamic_cast<const platform::Inspectable*>(&component))
+      if (const platform::FieldTable* table = inspectable->Fields())
+        if (const platform::FieldEntry* entry = table->Find(name)) {
+          FieldValue v = Convert(entry->get(component));
+          if (v.kind == FieldValue::Kind::Object) return v.object;
+        }
+  }
+  if (const FieldRegistry::TargetGetter* getter = registry.FindTarget(component.TypeName())) return (*getter)(component);
+  *has = false;
+  return nullptr;
 }
 
 platform::Component* FindComponent(const platform::World& world, std::string_view type, std::string* error) {

@@ -3,7 +3,9 @@
 // name, and the facts checks ask of the objects those fields refer to.
 //
 // A component type is named as its class is (Component::TypeName(): no
-// namespaces). Its readable fields are listed once, in a FieldRegistry:
+// namespaces). A component that lists its own fields (platform::Inspectable,
+// platform/core/Fields.h) is read through that table first; the fields of other
+// types are listed once, in a FieldRegistry:
 //
 //   registry.Add<GamePlayManager>("GamePlayManager")
 //       .Field("currentKillPoints", &GamePlayManager::currentKillPoints)
@@ -89,7 +91,7 @@ FieldValue ToFieldValue(const M& m) {
     FieldValue r;
     r.kind = FieldValue::Kind::List;
     for (const auto& e : m) {
-      FieldValue one = ToFieldValue(e);
+      FieldValue one = detail::ToFieldValue(e);
       r.list.push_back(one.kind == FieldValue::Kind::Object ? one.object : nullptr);
     }
     return r;
@@ -164,6 +166,16 @@ class FieldRegistry {
   std::map<std::string, std::map<std::string, Getter, std::less<>>, std::less<>> fields_;
   std::map<std::string, TargetGetter, std::less<>> targets_;
 };
+
+// The field `member` of `component`: its own field table first, then the
+// registry; nothing when neither has it.
+std::optional<FieldValue> ReadField(const FieldRegistry& registry, const platform::Component& component,
+                                    std::string_view member);
+// Every readable field of the component, for messages.
+std::vector<std::string> ReadableFields(const FieldRegistry& registry, const platform::Component& component);
+// Where a camera-like component points: its field "target" (or "playerCar"), else
+// the registry's Target; `has` tells whether the component points at all.
+platform::Object* TargetOf(const FieldRegistry& registry, const platform::Component& component, bool* has);
 
 // The component of a type a script means (see above); null with `error` set.
 platform::Component* FindComponent(const platform::World& world, std::string_view type, std::string* error);

@@ -195,7 +195,7 @@ void RecordingPreferences::SetInt(std::string_view key, std::int32_t value) {
   recorder_.OnPrefWrite(key, value);
 }
 bool RecordingPreferences::HasKey(std::string_view key) const { return inner_->HasKey(key); }
-bool RecordingPreferences::Save() {
+bool RecordingPreferences::SaveNow() {
   bool ok = inner_->Save();
   recorder_.OnPrefSave(ok);
   if (ok && onSaved) onSaved();

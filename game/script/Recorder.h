@@ -127,10 +127,12 @@ class RecordingPreferences final : public platform::IPreferences {
   std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const override;
   void SetInt(std::string_view key, std::int32_t value) override;
   bool HasKey(std::string_view key) const override;
-  bool Save() override;
   platform::IPreferences& inner() { return *inner_; }
   // Called after every successful save.
   std::function<void()> onSaved;
+
+ protected:
+  bool SaveNow() override;
 
  private:
   std::shared_ptr<platform::IPreferences> inner_;

@@ -16,6 +16,8 @@
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/presentation/UI.h"
 #include "platform/services/AdNetwork.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Calendar.h"
 #include "platform/services/RemoteConfig.h"
 #include "platform/storage/FilePreferences.h"
 
@@ -129,7 +131,9 @@ struct Runner::State {
   std::string fetch = "ok";
   std::optional<double> fill, latency, video;
   bool closeEarlyNext = false;
-  std::optional<std::int64_t> date;  // days since 1970-01-01
+  std::optional<std::int64_t> date;  // days since 1970-01-01, set before boot
+  std::int64_t dateShift = 0;        // days moved before boot
+  platform::SimulatedCalendar* calendar = nullptr;
   bool filePrefsSeeded = false;
 
   // The launch.
@@ -146,6 +150,8 @@ struct Runner::State {
 
   explicit State(std::ostream* trace) : recorder(trace) {}
 };
+
+void GameBinding::Boot(platform::World& world) { world.LoadScene(0); }
 
 Runner::Runner(GameBinding& binding, RunOptions options, std::ostream& out)
     : binding_(binding), options_(std::move(options)), out_(out), s_(std::make_unique<State>(options_.trace)) {}
@@ -191,23 +197,17 @@ void Runner::ExecuteOne(const Command& c) {
       else
         s.closeEarlyNext = true;
       break;
-    case Op::Date:
-    case Op::DateShift: {
-      if (c.op == Op::Date) {
-        // Days from civil (proleptic Gregorian), as in H. Hinnant's algorithm.
-        std::int64_t y = c.values[0].i, m = c.values[1].i, d = c.values[2].i;
-        y -= m <= 2;
-        std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-        std::int64_t yoe = y - era * 400;
-        std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-        std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        s.date = era * 146097 + doe - 719468;
-      } else {
-        s.date = s.date.value_or(0) + c.value->i;
-      }
-      if (s.world && !binding_.SetDate(*s.world, *s.date)) Fail(c, "the game has no platform clock to set");
+    case Op::Date: {
+      platform::CalendarDate date{static_cast<int>(c.values[0].i), static_cast<int>(c.values[1].i),
+                                  static_cast<int>(c.values[2].i)};
+      if (s.calendar) s.calendar->SetDate(date);
+      else s.date = platform::DaysFromCivil(date), s.dateShift = 0;
       break;
     }
+    case Op::DateShift:
+      if (s.calendar) s.calendar->AddDays(static_cast<int>(c.value->i));
+      else s.dateShift += c.value->i;
+      break;
     case Op::Boot: Boot(c); break;
     case Op::Relaunch:
       EndWorld();
@@ -231,8 +231,7 @@ void Runner::ExecuteOne(const Command& c) {
       break;
     }
     case Op::Axis:
-      if (s.world && !binding_.SetAxis(*s.world, c.word2, static_cast<float>(c.value->AsDouble())))
-        Fail(c, fmt::format("the game reads no axis named {}", Quote(c.word2)));
+      if (s.world) platform::Input::Of(*s.world).SetAxis(c.word2, static_cast<float>(c.value->AsDouble()));
       break;
     case Op::Dump: Dump(); break;
     case Op::Expect: Expect(c); break;
@@ -302,6 +301,26 @@ void Runner::Boot(const Command& c) {
   w.services().Set<platform::IRemoteConfig>(remote);
   w.services().Set<platform::IAudioOutput>(std::make_shared<RecordingAudioOutput>(s.recorder));
 
+  auto calendar = std::make_shared<platform::SimulatedCalendar>(w);
+  if (s.date) calendar->SetDate(platform::CivilFromDays(*s.date));
+  if (s.dateShift) calendar->AddDays(static_cast<int>(s.dateShift));
+  s.calendar = calendar.get();
+  w.services().Set<platform::ICalendar>(calendar);
+
+  auto analytics = std::make_shared<platform::RecordingAnalytics>();
+  analytics->onEvent = [&s](const platform::AnalyticsEvent& e) {
+    AnalyticsRecord record{e.name, {}};
+    for (const auto& p : e.parameters) {
+      std::string v;
+      if (auto* i = std::get_if<std::int64_t>(&p.value)) v = fmt::format("{}", *i);
+      else if (auto* d = std::get_if<double>(&p.value)) v = Number(*d);
+      else v = std::get<std::string>(p.value);
+      record.params.emplace_back(p.name, std::move(v));
+    }
+    s.recorder.OnAnalytics(std::move(record));
+  };
+  w.services().Set<platform::IAnalytics>(analytics);
+
   std::string error;
   if (!binding_.Install(w, s.recorder, &error)) {
     out_ << fmt::format("{}: cannot start the game: {}\n", c.pos.ToString(), error);
@@ -309,8 +328,7 @@ void Runner::Boot(const Command& c) {
     status_ = 2;
     return;
   }
-  if (s.date && !binding_.SetDate(w, *s.date)) Fail(c, "the game has no platform clock to set");
-  w.LoadScene(0);
+  binding_.Boot(w);
   s.recorder.Poll();
 }
 
@@ -319,6 +337,7 @@ void Runner::EndWorld() {
   if (!s.world) return;
   s.recorder.Detach();
   s.network.reset();
+  s.calendar = nullptr;
   s.world.reset();
   s.recordingPrefs.reset();
   s.store.reset();
@@ -460,16 +479,15 @@ void Runner::Expect(const Command& c) {
       Fail(c, fmt::format("{}: {}", head, error));
       return false;
     }
-    const FieldRegistry& fields = binding_.Fields();
-    const FieldRegistry::Getter* getter = fields.Find(t.component, t.member);
-    if (!getter) {
+    auto value = ReadField(binding_.Fields(), *comp, t.member);
+    if (!value) {
       std::string known;
-      for (const auto& n : fields.FieldNames(t.component)) known += (known.empty() ? "" : ", ") + n;
+      for (const auto& n : ReadableFields(binding_.Fields(), *comp)) known += (known.empty() ? "" : ", ") + n;
       Fail(c, fmt::format("{}: {} has no readable field {} (readable: {})", head, t.component, t.member,
                           known.empty() ? "none" : known));
       return false;
     }
-    out = (*getter)(*comp);
+    out = std::move(*value);
     if (t.index) {
       if (out.kind != FieldValue::Kind::List) {
         Fail(c, fmt::format("{}: {}.{} is not a list", head, t.component, t.member));
@@ -616,18 +634,13 @@ void Runner::Expect(const Command& c) {
     case Check::TargetOf: {
       platform::Object* o = nullptr;
       if (!object(o)) return;
-      const FieldRegistry& fields = binding_.Fields();
-      const FieldRegistry::TargetGetter* getter = nullptr;
-      platform::Component* comp = dynamic_cast<platform::Component*>(o);
-      if (comp) getter = fields.FindTarget(comp->TypeName());
-      if (!getter)
+      bool has = false;
+      platform::Object* target = nullptr;
+      if (auto* comp = dynamic_cast<platform::Component*>(o)) target = TargetOf(binding_.Fields(), *comp, &has);
+      if (!has)
         for (platform::Component* other : ObjectOf(o)->components())
-          if ((getter = fields.FindTarget(other->TypeName()))) {
-            comp = other;
-            break;
-          }
-      if (!getter) { Fail(c, fmt::format("{}: {} has no camera or minimap target", head, PathOf(o))); return; }
-      platform::Object* target = (*getter)(*comp);
+          if (target = TargetOf(binding_.Fields(), *other, &has); has) break;
+      if (!has) { Fail(c, fmt::format("{}: {} has no camera or minimap target", head, PathOf(o))); return; }
       std::string found = target ? PathOf(target) : "none";
       result(found == c.word2, c.word2, found);
       return;

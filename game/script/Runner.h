@@ -14,6 +14,12 @@
 // (a tap at that frame's input phase, a call in its update phase) and so take
 // one frame each.
 //
+// Services the run sets before the game is installed: the preferences store,
+// the simulated ad network (through a recording decorator), the simulated remote
+// configuration, the recording audio output, the calendar clock (a simulated one:
+// `date` sets it, `date +N days` moves it, keeping the time of day) and the
+// recording analytics service, whose events the recorder sees.
+//
 // Checks never stop the run: each failure is printed as
 //   "FILE:LINE:COLUMN: expect ...: expected X, found Y"
 // and counted; `press` and `call` that find no single target count as failures
@@ -50,11 +56,8 @@ class GameBinding {
   // The loaded content, for $content references (null: none).
   virtual const nlohmann::json* Content() const { return nullptr; }
   virtual const FieldRegistry& Fields() const = 0;
-  // Sets the platform clock to a day (days since 1970-01-01). False when the
-  // game has no clock.
-  virtual bool SetDate(platform::World& /*world*/, std::int64_t /*days*/) { return false; }
-  // Sets an input axis. False when the game reads no axes.
-  virtual bool SetAxis(platform::World& /*world*/, const std::string& /*name*/, float /*value*/) { return false; }
+  // Starts the installed game; by default, build index 0.
+  virtual void Boot(platform::World& world);
   // The game's own lines of a dump (active form, kill points, health, enemies).
   virtual void Dump(platform::World& /*world*/, std::ostream& /*out*/) {}
 };

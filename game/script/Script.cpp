@@ -158,6 +158,7 @@ class Parser {
         }
       } else {
         while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+          if (line[i] == '"' && !t.text.empty() && t.text.back() == '=') break;  // PARAM="value"
           if (line[i] == '"') {
             Error(At(linePos, static_cast<int>(i) + 1), "unexpected '\"' inside a word: expected a space before the string");
             return false;

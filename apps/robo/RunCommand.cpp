@@ -1,0 +1,68 @@
+#include "apps/robo/RunCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "game/script/GameBinding.h"
+#include "game/script/Runner.h"
+#include "game/script/Script.h"
+
+namespace robo::app {
+
+CLI::App& AddRunCommand(CLI::App& app, RunArgs& args) {
+  CLI::App* run = app.add_subcommand("run", "Play a script headless on virtual time and check what happens");
+  run->add_option("SCRIPT", args.script, "The script file")->required();
+  run->add_option("--seed", args.seed, "Random seed (replaces the script's seed)");
+  run->add_option("--prefs", args.prefs, "Preferences file to run on (default: an empty in-memory store)");
+  run->add_option("--trace", args.trace, "Write every observable event to this file, one JSON object a line");
+  run->add_option("--content", args.content, "Content folder")->capture_default_str();
+  return *run;
+}
+
+int RunScript(const RunArgs& args, std::FILE* out, std::FILE* err) {
+  script::Script parsed = script::ParseScriptFile(args.script);
+  if (!parsed.ok()) {
+    for (const auto& e : parsed.errors) fmt::print(err, "{}\n", e);
+    return 2;
+  }
+  std::vector<std::string> errors;
+  auto binding = script::ContentGameBinding::Load(args.content, errors);
+  if (!binding) {
+    for (const auto& e : errors) fmt::print(err, "{}\n", e);
+    return 2;
+  }
+  auto unresolved = script::ResolveContent(parsed, binding->Content());
+  if (!unresolved.empty()) {
+    for (const auto& e : unresolved) fmt::print(err, "{}\n", e);
+    return 2;
+  }
+  std::ofstream traceFile;
+  script::RunOptions options;
+  options.seed = args.seed;
+  options.prefsFile = args.prefs;
+  if (!args.trace.empty()) {
+    traceFile.open(args.trace, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      fmt::print(err, "{}: cannot write the trace file\n", args.trace);
+      return 2;
+    }
+    options.trace = &traceFile;
+  }
+  std::ostringstream report;
+  script::Runner runner(*binding, options, report);
+  int status = runner.Run(parsed);
+  fmt::print(out, "{}", report.str());
+  if (traceFile.is_open()) {
+    traceFile.flush();
+    if (!traceFile) {
+      fmt::print(err, "{}: the trace could not be written completely\n", args.trace);
+      return 2;
+    }
+  }
+  return status;
+}
+
+}  // namespace robo::app
