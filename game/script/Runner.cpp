@@ -185,7 +185,7 @@ void Runner::ExecuteOne(const Command& c) {
   switch (c.op) {
     case Op::Seed: s.seed = static_cast<std::uint64_t>(c.value->i); break;
     case Op::Fps: s.fps = static_cast<int>(c.value->i); break;
-    case Op::Pref: s.prefs[c.word] = static_cast<std::int32_t>(c.value->i); break;
+    case Op::Pref: s.prefs[c.word] = static_cast<std::int32_t>(c.value->AsDouble()); break;
     case Op::Remote: s.remote[c.word] = c.value->b; break;
     case Op::RemoteFetch: s.fetch = c.word; break;
     case Op::AdsFill: s.fill = c.value->AsDouble(); break;

@@ -598,9 +598,10 @@ class Parser {
       const Token* k = Word(l, "a preference key");
       if (!k) return false;
       c.word = k->text;
-      auto v = ExpectInt(l, "a preference value", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+      auto v = ParseNumber(l, "a preference value", -2147483648.0, 2147483647.0);
       if (!v) return false;
-      c.value = IntValue(*v);
+      if (v->kind == Value::Kind::Float) { Error(v->pos, fmt::format("expected a preference value (a whole number), found '{}'", v->s)); return false; }
+      c.value = *v;
       return true;
     }
     if (w == "remote") {
@@ -1031,7 +1032,71 @@ const nlohmann::json* Lookup(const nlohmann::json* node, std::string_view path, 
   return node;
 }
 
+// "${content.PATH}" inside a quoted string becomes the value found there.
+bool Interpolate(Value& v, const nlohmann::json* content, std::vector<std::string>& errors) {
+  static constexpr std::string_view kOpen = "${content";
+  std::string out;
+  std::size_t i = 0;
+  while (i < v.s.size()) {
+    std::size_t at = v.s.find(kOpen, i);
+    if (at == std::string::npos) {
+      out += v.s.substr(i);
+      break;
+    }
+    out += v.s.substr(i, at - i);
+    int column = v.pos.column + 1 + static_cast<int>(at);
+    auto fail = [&](std::string message) {
+      errors.push_back(fmt::format("{}: {}", SourcePos{v.pos.file, v.pos.line, column}.ToString(), message));
+      return false;
+    };
+    std::size_t close = v.s.find('}', at);
+    if (close == std::string::npos) return fail("expected '}' to close ${content...}");
+    std::string path = v.s.substr(at + kOpen.size(), close - at - kOpen.size());
+    bool valid = !path.empty();
+    for (std::size_t k = 0; k < path.size() && valid; ++k) {
+      char c = path[k];
+      valid = IsIdentChar(c) || c == '.' || c == '[' || c == ']';
+    }
+    if (valid) {
+      // Same shape as a reference: .name or [digits] steps.
+      std::size_t k = 0;
+      while (k < path.size() && valid) {
+        if (path[k] == '.') {
+          std::size_t b = ++k;
+          while (k < path.size() && IsIdentChar(path[k])) ++k;
+          valid = k > b;
+        } else if (path[k] == '[') {
+          std::size_t b = ++k;
+          while (k < path.size() && path[k] >= '0' && path[k] <= '9') ++k;
+          valid = k > b && k - b <= 9 && k < path.size() && path[k] == ']';
+          ++k;
+        } else {
+          valid = false;
+        }
+      }
+    }
+    if (!valid) return fail("expected ${content.path} with .name and [index] steps");
+    if (!content) return fail("no content is loaded to look up ${content" + path + "}");
+    std::string missing;
+    const nlohmann::json* node = Lookup(content, path, &missing);
+    if (!node) return fail(fmt::format("$content{} names nothing in the content (no $content{})", path, missing));
+    if (node->is_string())
+      out += node->get<std::string>();
+    else if (node->is_number_integer())
+      out += fmt::format("{}", node->get<std::int64_t>());
+    else if (node->is_number() || node->is_boolean())
+      out += node->dump();
+    else
+      return fail(fmt::format("$content{} is not a single value", path));
+    i = close + 1;
+  }
+  v.s = std::move(out);
+  return true;
+}
+
 bool Resolve(Value& v, const nlohmann::json* content, std::vector<std::string>& errors) {
+  if (v.kind == Value::Kind::String && v.quoted && v.s.find("${content") != std::string::npos)
+    return Interpolate(v, content, errors);
   if (v.kind != Value::Kind::Expr) return true;
   struct Item {
     double d;

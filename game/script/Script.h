@@ -11,7 +11,8 @@
 //
 // Values: numbers, true/false, yes/no, words, quoted strings, and expressions over
 // numbers and content references (`$content.levels[0].killTarget*2`): `+`, `-`,
-// `*` with the usual precedence, no spaces inside. References are resolved against
+// `*` with the usual precedence, no spaces inside; inside a quoted string,
+// `${content.PATH}` is replaced by the value there. References are resolved against
 // the loaded content before the run starts (ResolveContent), so a reference to
 // nothing is reported with its position and the run never starts.
 //

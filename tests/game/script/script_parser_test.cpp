@@ -189,7 +189,8 @@ TEST(ScriptParser, ResolvesContentReferencesOrNamesTheMissingPart) {
       "boot\n"
       "expect field A.b $content.levels[0].coinReward*2+1\n"
       "expect field A.b -$content.playerHealth\n"
-      "expect text A.b $content.levels[0].objective\n",
+      "expect text A.b $content.levels[0].objective\n"
+      "expect text A.b \"0 / ${content.levels[0].killTarget}\"\n",
       "t.robo");
   ASSERT_TRUE(s.ok()) << s.errors.front();
   EXPECT_TRUE(ResolveContent(s, &content).empty());
@@ -198,6 +199,7 @@ TEST(ScriptParser, ResolvesContentReferencesOrNamesTheMissingPart) {
   EXPECT_EQ(s.commands[2].value->kind, Value::Kind::Float);
   EXPECT_DOUBLE_EQ(s.commands[2].value->f, -100.5);
   EXPECT_EQ(s.commands[3].value->s, "Kill");
+  EXPECT_EQ(s.commands[4].value->s, "0 / 500");
 
   Script bad = ParseScript("boot\nexpect field A.b 1+$content.levels[3].killTarget\n", "t.robo");
   ASSERT_TRUE(bad.ok());
@@ -209,6 +211,11 @@ TEST(ScriptParser, ResolvesContentReferencesOrNamesTheMissingPart) {
   errors = ResolveContent(text, &content);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "t.robo:2:18: $content.levels[0].objective is not a number");
+
+  Script inside = ParseScript("boot\nexpect text A.b \"x ${content.levels[0]} ${content.nope}\"\n", "t.robo");
+  errors = ResolveContent(inside, &content);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "t.robo:2:20: $content.levels[0] is not a single value");
 }
 
 }  // namespace
