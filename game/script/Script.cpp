@@ -395,7 +395,7 @@ class Parser {
     ExprParser p{text, 0, pos, program, this};
     if (!p.Sum()) return false;
     if (p.i != text.size()) {
-      p.Fail(fmt::format("expected '+', '-', '*' or the end of the value, found '{}'", text[p.i]));
+      p.Fail(fmt::format("expected '+', '-', '*', '/' or the end of the value, found '{}'", text[p.i]));
       return false;
     }
     return true;
@@ -424,11 +424,11 @@ class Parser {
     }
     bool Product() {
       if (!Unary()) return false;
-      while (i < t.size() && t[i] == '*') {
-        ++i;
+      while (i < t.size() && (t[i] == '*' || t[i] == '/')) {
+        char op = t[i++];
         int col = Col();
         if (!Unary()) return false;
-        program.push_back(Value::Step{Value::Step::Op::Mul, 0, true, {}, col});
+        program.push_back(Value::Step{op == '*' ? Value::Step::Op::Mul : Value::Step::Op::Div, 0, true, {}, col});
       }
       return true;
     }
@@ -1140,6 +1140,12 @@ bool Resolve(Value& v, const nlohmann::json* content, std::vector<std::string>& 
         Item b = stack.back();
         stack.pop_back();
         Item& a = stack.back();
+        if (step.op == Value::Step::Op::Div) {
+          if (b.d == 0.0) return fail(step.column, "division by zero");
+          a.d /= b.d;
+          a.isInt = false;
+          break;
+        }
         if (step.op == Value::Step::Op::Add) a.d += b.d;
         else if (step.op == Value::Step::Op::Sub) a.d -= b.d;
         else a.d *= b.d;

@@ -11,7 +11,7 @@
 //
 // Values: numbers, true/false, yes/no, words, quoted strings, and expressions over
 // numbers and content references (`$content.levels[0].killTarget*2`): `+`, `-`,
-// `*` with the usual precedence, no spaces inside; inside a quoted string,
+// `*`, `/` with the usual precedence (a quotient is a float), no spaces inside; inside a quoted string,
 // `${content.PATH}` is replaced by the value there. References are resolved against
 // the loaded content before the run starts (ResolveContent), so a reference to
 // nothing is reported with its position and the run never starts.
@@ -58,7 +58,7 @@ struct Value {
 
   // Expression tree (Kind::Expr): postfix program of numbers, references and operators.
   struct Step {
-    enum class Op { Number, Ref, Add, Sub, Mul, Neg };
+    enum class Op { Number, Ref, Add, Sub, Mul, Div, Neg };
     Op op = Op::Number;
     double number = 0.0;
     bool isInt = true;

@@ -74,7 +74,7 @@ TEST(ScriptParser, ReportsEveryBadFormWithItsPosition) {
       {"boot\nexpect field A.b $content.", "t.robo:2:27: expected a field name after '.'"},
       {"boot\nexpect field A.b $content.a[1", "t.robo:2:30: expected ']'"},
       {"boot\nexpect field A.b $content.a*", "t.robo:2:29: expected a number or a $content reference"},
-      {"boot\nexpect field A.b $content.a/2", "t.robo:2:28: expected '+', '-', '*' or the end of the value, found '/'"},
+      {"boot\nexpect field A.b $content.a%2", "t.robo:2:28: expected '+', '-', '*', '/' or the end of the value, found '%'"},
       {"repeat 3\n", "t.robo:1:9: expected '{' after the repeat count"},
       {"repeat x {", "t.robo:1:8: expected a repeat count (a whole number), found 'x'"},
       {"repeat 2 {\nboot", "t.robo:1:1: block opened here is not closed: expected '}'"},
@@ -189,6 +189,7 @@ TEST(ScriptParser, ResolvesContentReferencesOrNamesTheMissingPart) {
       "boot\n"
       "expect field A.b $content.levels[0].coinReward*2+1\n"
       "expect field A.b -$content.playerHealth\n"
+      "expect fill A.b 20/$content.levels[0].killTarget*2\n"
       "expect text A.b $content.levels[0].objective\n"
       "expect text A.b \"0 / ${content.levels[0].killTarget}\"\n",
       "t.robo");
@@ -198,9 +199,21 @@ TEST(ScriptParser, ResolvesContentReferencesOrNamesTheMissingPart) {
   EXPECT_EQ(s.commands[1].value->i, 101);
   EXPECT_EQ(s.commands[2].value->kind, Value::Kind::Float);
   EXPECT_DOUBLE_EQ(s.commands[2].value->f, -100.5);
-  EXPECT_EQ(s.commands[3].value->s, "Kill");
-  EXPECT_EQ(s.commands[4].value->s, "0 / 500");
+  EXPECT_EQ(s.commands[3].value->kind, Value::Kind::Float);
+  EXPECT_DOUBLE_EQ(s.commands[3].value->f, 0.08);
+  EXPECT_EQ(s.commands[4].value->s, "Kill");
+  EXPECT_EQ(s.commands[5].value->s, "0 / 500");
 
+  Script byZero = ParseScript("boot\nexpect fill A.b 1/$content.levels[0].killTarget*0\n", "t.robo");
+  ASSERT_TRUE(byZero.ok());
+  EXPECT_TRUE(ResolveContent(byZero, &content).empty()) << "(1 / 500) * 0";
+  Script byZero2 = ParseScript("boot\nexpect fill A.b 1/-0\n", "t.robo");
+  EXPECT_FALSE(byZero2.ok()) << "not an expression without a reference";
+  Script byZero3 = ParseScript("boot\nexpect fill A.b $content.playerHealth/0\n", "t.robo");
+  ASSERT_TRUE(byZero3.ok());
+  auto zeroErrors = ResolveContent(byZero3, &content);
+  ASSERT_EQ(zeroErrors.size(), 1u);
+  EXPECT_EQ(zeroErrors[0], "t.robo:2:39: division by zero");
   Script bad = ParseScript("boot\nexpect field A.b 1+$content.levels[3].killTarget\n", "t.robo");
   ASSERT_TRUE(bad.ok());
   auto errors = ResolveContent(bad, &content);
