@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "frontend/AsyncLoading.h"
 #include "frontend/AudioManager.h"
 #include "frontend/LoadingData.h"
@@ -36,6 +38,9 @@ nlohmann::ordered_json RequestJson(const platform::AdRequest& request) {
   for (const auto& [k, v] : request.extras) extras[k] = v;
   return nlohmann::ordered_json{{"keywords", request.keywords}, {"extras", extras}};
 }
+
+// Millimetres, so a position prints the same on every platform.
+std::int64_t Rounded(float v) { return static_cast<std::int64_t>(std::llround(static_cast<double>(v) * 1000.0)); }
 
 std::uint64_t Key(const platform::Object& o) {
   return (static_cast<std::uint64_t>(o.id().generation) << 32) | o.id().slot;
@@ -162,7 +167,12 @@ void Recorder::Poll() {
     auto it = active_.find(k);
     if (polled_) {
       if (it == active_.end()) {
-        if (w.sceneLoadCount() == sceneLoadsAtLastPoll_) Emit("spawned", {{"path", PathOf(o)}, {"active", now}});
+        if (w.sceneLoadCount() == sceneLoadsAtLastPoll_) {
+          platform::Vector3 p = o->transform().position();
+          Emit("spawned", {{"path", PathOf(o)},
+                           {"active", now},
+                           {"position", {Rounded(p.x), Rounded(p.y), Rounded(p.z)}}});
+        }
       } else if (it->second != now) {
         Emit(now ? "activated" : "deactivated", {{"path", PathOf(o)}});
       }

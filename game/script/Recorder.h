@@ -15,7 +15,8 @@
 // fields in a fixed order, so the same content, seed and script give the same
 // bytes. Kinds: log, sound, scene-load-started, scene-loaded, pref-write,
 // pref-save, ad-call, network-request, network-show, analytics,
-// timescale, activated, deactivated, spawned, text, run (boot and relaunch).
+// timescale, activated, deactivated, spawned (with the new object's position in
+// millimetres), text, boot, relaunch.
 
 #include <cstdint>
 #include <functional>

@@ -134,6 +134,7 @@ struct Runner::State {
   std::optional<std::int64_t> date;  // days since 1970-01-01, set before boot
   std::int64_t dateShift = 0;        // days moved before boot
   platform::SimulatedCalendar* calendar = nullptr;
+  std::optional<std::int64_t> clockSeconds;  // the calendar when the last launch ended
   bool filePrefsSeeded = false;
 
   // The launch.
@@ -302,8 +303,12 @@ void Runner::Boot(const Command& c) {
   w.services().Set<platform::IAudioOutput>(std::make_shared<RecordingAudioOutput>(s.recorder));
 
   auto calendar = std::make_shared<platform::SimulatedCalendar>(w);
-  if (s.date) calendar->SetDate(platform::CivilFromDays(*s.date));
-  if (s.dateShift) calendar->AddDays(static_cast<int>(s.dateShift));
+  if (s.clockSeconds) {
+    calendar->SetNow(*s.clockSeconds);
+  } else {
+    if (s.date) calendar->SetDate(platform::CivilFromDays(*s.date));
+    if (s.dateShift) calendar->AddDays(static_cast<int>(s.dateShift));
+  }
   s.calendar = calendar.get();
   w.services().Set<platform::ICalendar>(calendar);
 
@@ -337,6 +342,7 @@ void Runner::EndWorld() {
   if (!s.world) return;
   s.recorder.Detach();
   s.network.reset();
+  if (s.calendar) s.clockSeconds = s.calendar->Now();
   s.calendar = nullptr;
   s.world.reset();
   s.recordingPrefs.reset();

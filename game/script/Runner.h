@@ -7,7 +7,8 @@
 // install the game's scenes and services, and loads build index 0. `relaunch`
 // ends that world (services, statics and scenes reset as at a fresh start) and
 // boots again on the preferences as they were last saved (an in-memory store
-// keeps exactly its last saved values; a --prefs file is read again).
+// keeps exactly its last saved values; a --prefs file is read again). The
+// calendar clock goes on across a relaunch from where it stood.
 //
 // Time: every frame lasts 1/fps seconds of unscaled time; `wait S` runs the
 // whole frames that cover S seconds; `press` and `call` act at the next frame
