@@ -810,6 +810,13 @@ void Runner::Dump() {
       }
     }
   }
+  out_ << "panels:";
+  for (platform::GameObject* o : w.AllObjects()) {
+    platform::Transform* parent = o->transform().parent();
+    if (!o->activeInHierarchy() || !parent || parent->parent()) continue;
+    if (!o->GetComponentsInChildren<platform::Button>().empty()) out_ << " " << PathOf(o);
+  }
+  out_ << "\n";
   out_ << "texts:\n";
   for (const auto& t : texts) out_ << t << "\n";
   out_ << "buttons:\n";
