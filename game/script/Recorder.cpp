@@ -67,6 +67,9 @@ void Recorder::Attach(platform::World& world) {
   AdsPlugin::observer = this;
   openCalls_.clear();
   polled_ = false;
+  sceneLoads_ = -1;
+  sceneLoadsAtLastPoll_ = -1;
+  loaderScreen_ = false;
   active_.clear();
   texts_.clear();
   if (trace_) hook_ = world.AddFrameHook(platform::FramePhase::EndOfFrame, [this] { Poll(); });

@@ -330,6 +330,10 @@ expect scene Start
 )");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("5 passed, 0 failed"), std::string::npos) << r.out;
+  // The second launch is traced like the first: its own start and scene load.
+  std::size_t relaunch = r.trace.find("\"event\":\"relaunch\"");
+  ASSERT_NE(relaunch, std::string::npos) << r.trace;
+  EXPECT_NE(r.trace.find("\"event\":\"scene-loaded\",\"name\":\"Start\"", relaunch), std::string::npos) << r.trace;
 }
 
 TEST(ScriptRunner, RepeatRunsItsBlockAndWaitRunsWholeFrames) {
