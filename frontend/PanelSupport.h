@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "ads/AdsPlugin.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 #include "platform/presentation/UI.h"
 
-class AdsPlugin;
 class InGameMarketing;
 
 namespace panel {
@@ -41,23 +41,17 @@ void PayVideoReward(const platform::Ref<platform::Text>& label);
 // The rewarded-video button: shows the loaded video, else nothing.
 void ShowRewardedVideoIfAvailable();
 
-// Subscribes / unsubscribes `Method` of `target` to the completed-video event.
+// The advertising service (AdsPlugin::Instance()), null when there is none.
 AdsPlugin* Ads();
-template <auto Method, class T>
-void SubscribeVideoReward(T& target);
-template <auto Method, class T>
-void UnsubscribeVideoReward(T& target);
 
-}  // namespace panel
-
-#include "ads/AdsPlugin.h"
-
+// Subscribes / unsubscribes `Method` of `target` to the completed-video event.
 template <auto Method, class T>
-void panel::SubscribeVideoReward(T& target) {
+void SubscribeVideoReward(T& target) {
   if (AdsPlugin* ads = Ads()) ads->onCompleteRewardedVideo.Add<Method>(target);
 }
-
 template <auto Method, class T>
-void panel::UnsubscribeVideoReward(T& target) {
+void UnsubscribeVideoReward(T& target) {
   if (AdsPlugin* ads = Ads()) ads->onCompleteRewardedVideo.Remove<Method>(target);
 }
+
+}  // namespace panel

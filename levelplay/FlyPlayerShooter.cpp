@@ -1,5 +1,7 @@
 #include "levelplay/FlyPlayerShooter.h"
 
+#include "platform/core/GameObject.h"
+
 void FlyPlayerShooter::Start() { weapon = GetComponent<platform::WeaponController>(); }
 
 void FlyPlayerShooter::Update() {

@@ -4,6 +4,7 @@
 
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/kit/Steering.h"
 #include "platform/presentation/Input.h"
 
 namespace platform {
@@ -18,13 +19,19 @@ void CarController::Update() {
   speed_ = Mathf::MoveTowards(speed_, wanted, (slowing ? braking : acceleration) * dt);
   Transform& t = transform();
   const float distance = speed_ * dt;
-  if (turningRadius > 1e-3f && std::fabs(steering) > 1e-6f) {
-    const float yaw = distance / turningRadius * steering * Mathf::Rad2Deg;
-    t.Rotate(Vector3::up(), yaw, Space::World);
-  }
+  const bool turning = turningRadius > 1e-3f && std::fabs(steering) > 1e-6f;
+  const float yaw = turning ? distance / turningRadius * steering * Mathf::Rad2Deg : 0.0f;
+  // Half the turn before the step and half after, so the path stays on the circle.
+  if (turning) t.Rotate(Vector3::up(), yaw * 0.5f, Space::World);
   Vector3 forward = t.forward();
   forward.y = 0.0f;
-  t.SetPosition(t.position() + forward.normalized() * distance);
+  Vector3 step = forward.normalized() * distance;
+  if (stayOnGround) {
+    step = ground_.Step(world(), t.position(), step);
+    if (step.x == 0.0f && step.z == 0.0f) speed_ = 0.0f;
+  }
+  t.SetPosition(t.position() + step);
+  if (turning) t.Rotate(Vector3::up(), yaw * 0.5f, Space::World);
 }
 
 const FieldTable* CarController::Fields() const {

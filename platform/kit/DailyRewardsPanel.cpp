@@ -19,14 +19,28 @@ std::string Clock(std::int64_t seconds) {
 }
 }  // namespace
 
+const std::string& DailyRewardsPanel::LastClaimKey() const {
+  if (lastClaimKey_.empty() || keysFor_ != keyPrefix) {
+    keysFor_ = keyPrefix;
+    lastClaimKey_ = keyPrefix + "LastClaimDay";
+    streakKey_ = keyPrefix + "Streak";
+  }
+  return lastClaimKey_;
+}
+
+const std::string& DailyRewardsPanel::StreakKey() const {
+  LastClaimKey();
+  return streakKey_;
+}
+
 std::int64_t DailyRewardsPanel::Today() const { return CalendarService(world()).DayNumber(); }
 
-bool DailyRewardsPanel::HasClaimed() const { return world().prefs().HasKey(Key("LastClaimDay")); }
+bool DailyRewardsPanel::HasClaimed() const { return world().prefs().HasKey(LastClaimKey()); }
 
-std::int64_t DailyRewardsPanel::LastClaimDay() const { return world().prefs().GetInt(Key("LastClaimDay"), 0); }
+std::int64_t DailyRewardsPanel::LastClaimDay() const { return world().prefs().GetInt(LastClaimKey(), 0); }
 
 int DailyRewardsPanel::Streak() const {
-  int streak = world().prefs().GetInt(Key("Streak"), 0);
+  int streak = world().prefs().GetInt(StreakKey(), 0);
   return streak >= 1 && streak <= kCycleDays ? streak : 0;
 }
 
@@ -55,17 +69,20 @@ std::string DailyRewardsPanel::PrizeLabel(const DailyPrize& prize) {
 void DailyRewardsPanel::Claim() {
   if (!CanClaim()) return;
   const int day = DayToClaim();
+  Component* target = grantTarget.get();
+  const HandlerTable* handlers = target ? target->Handlers() : nullptr;
+  if (!handlers || !handlers->Find(grantHandler)) {
+    world().log().Warning("DailyRewardsPanel " + name() + ": no grant handler " + grantHandler + " to call for day " +
+                          std::to_string(day) + "; the claim is not recorded");
+    return;
+  }
   IPreferences& prefs = world().prefs();
   {
     PreferencesBatch claim(prefs);
-    prefs.SetInt(Key("LastClaimDay"), static_cast<std::int32_t>(Today()));
-    prefs.SetInt(Key("Streak"), day);
+    prefs.SetInt(LastClaimKey(), static_cast<std::int32_t>(Today()));
+    prefs.SetInt(StreakKey(), day);
     prefs.Save();
-    if (Component* target = grantTarget.get()) {
-      target->CallHandler(grantHandler, HandlerArg{day});
-    } else {
-      world().log().Warning("DailyRewardsPanel " + name() + ": no grant target for day " + std::to_string(day));
-    }
+    target->CallHandler(grantHandler, HandlerArg{day});
   }
   Refresh();
 }

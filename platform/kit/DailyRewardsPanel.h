@@ -21,7 +21,8 @@
 // calls `grantHandler` on `grantTarget` with the day number (an int), through the
 // named handlers (Handlers.h). The record and the grant's own writes are saved
 // together in one preferences batch (one save), so a crash leaves both or neither.
-// When no claim is allowed it does nothing.
+// When no claim is allowed it does nothing. Without a target that lists the
+// handler it logs a warning and records nothing, so the day stays claimable.
 //
 // Display, refreshed when enabled and every frame while active (the clock may be
 // moved at any moment): `claimButton` is interactable exactly while a claim is
@@ -96,13 +97,18 @@ class DailyRewardsPanel : public Behaviour<DailyRewardsPanel> {
   void Update() override;
 
  private:
-  std::string Key(const char* name) const { return keyPrefix + name; }
+  // The state keys, made again only when `keyPrefix` changes (a steady frame allocates nothing).
+  const std::string& LastClaimKey() const;
+  const std::string& StreakKey() const;
   std::int64_t Today() const;
   bool HasClaimed() const;
   std::int64_t LastClaimDay() const;
   int Streak() const;
 
   std::int64_t shownSeconds_ = -1;
+  mutable std::string keysFor_;
+  mutable std::string lastClaimKey_;
+  mutable std::string streakKey_;
 };
 
 }  // namespace platform

@@ -56,8 +56,9 @@ void EnemyAI::Update() {
     Stand();
     return;
   }
-  const Vector3 toTarget = Flat(t->transform().position() - transform().position());
-  if (toTarget.magnitude() <= attackRange) {
+  const Vector3 offset = t->transform().position() - transform().position();
+  const Vector3 toTarget = Flat(offset);
+  if (offset.magnitude() <= attackRange) {
     if (!inReach_) attackClock_ = 0.0f;
     inReach_ = true;
     Stand();
@@ -118,6 +119,7 @@ void EnemyAI::TakeDamage(int amount) {
   health -= amount;
   ++hitsTaken_;
   reactLeft_ = hitReactionTime;
+  if (reactLeft_ > 0.0f) Stand();
   if (health <= 0) Die();
 }
 

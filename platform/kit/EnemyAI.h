@@ -5,7 +5,8 @@
 //   leaves 1.5 × `sightRange` or becomes inactive is dropped);
 // - while a hit reaction runs (`hitReactionTime` seconds after each damage) it
 //   stands still;
-// - out of reach (`attackRange`, measured in the ground plane) it chases the
+// - out of reach (`attackRange`, a straight-line distance, so a flyer above it is
+//   out of reach; sight is measured in the ground plane) it chases the
 //   target at `moveSpeed` with the NavMeshAgent on its object, repathing every
 //   `repathInterval` seconds; with no agent, or when no path leads there, it
 //   walks straight at it;

@@ -10,10 +10,18 @@ void InputButtonBinding::Update() {
   const auto key = KeyCodeFromName(button);
   const bool down = key ? input.GetKeyDown(*key) : input.GetButtonDown(button);
   const bool up = key ? input.GetKeyUp(*key) : input.GetButtonUp(button);
+  if (down) held_ = true;
+  if (up) held_ = false;
   Component* t = target.get();
   if (!t) return;
   if (down && !onDown.empty()) t->CallHandler(onDown, downArg);
   if (up && !onUp.empty() && target) t->CallHandler(onUp, upArg);
+}
+
+void InputButtonBinding::OnDisable() {
+  if (!held_) return;
+  held_ = false;
+  if (Component* t = target.get(); t && !onUp.empty()) t->CallHandler(onUp, upArg);
 }
 
 const FieldTable* InputButtonBinding::Fields() const {

@@ -13,8 +13,10 @@ void RobotController::Update() {
   if (wish.sqrMagnitude() > 1.0f) wish = wish.normalized();
   const float dt = world().time().deltaTime();
   Transform& t = transform();
-  t.SetPosition(t.position() + wish * (moveSpeed * dt));
-  speed_ = wish.magnitude() * moveSpeed;
+  Vector3 step = wish * (moveSpeed * dt);
+  if (stayOnGround) step = ground_.Step(world(), t.position(), step);
+  t.SetPosition(t.position() + step);
+  speed_ = dt > 0.0f ? step.magnitude() / dt : 0.0f;
   if (wish.sqrMagnitude() > 1e-6f) TurnTowards(t, wish, turnSpeed * dt);
 }
 
@@ -24,6 +26,7 @@ const FieldTable* RobotController::Fields() const {
       PLATFORM_FIELD(RobotController, turnSpeed),
       PLATFORM_FIELD(RobotController, horizontalAxis),
       PLATFORM_FIELD(RobotController, verticalAxis),
+      PLATFORM_FIELD(RobotController, stayOnGround),
       PLATFORM_FIELD(RobotController, speed_),
   }};
   return &table;

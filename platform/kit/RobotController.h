@@ -2,13 +2,16 @@
 // Third-person robot movement: walks on the ground from the movement axes
 // ("Horizontal" along world x, "Vertical" along world z) at up to `moveSpeed`
 // units per second of scaled time, and turns to face its motion at up to
-// `turnSpeed` degrees per second. Its height is left as it is. Moves only while
-// enabled and active.
+// `turnSpeed` degrees per second. Its height is left as it is. With
+// `stayOnGround` it keeps to the walkable ground of the scene's navigation mesh,
+// sliding along blocked cells (see GroundConstraint). Moves only while enabled
+// and active.
 
 #include <string>
 
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/kit/Steering.h"
 
 namespace platform {
 
@@ -18,6 +21,7 @@ class RobotController final : public Behaviour<RobotController>, public Inspecta
   float turnSpeed = 720.0f;
   std::string horizontalAxis = "Horizontal";
   std::string verticalAxis = "Vertical";
+  bool stayOnGround = true;
 
   // Ground speed of the last frame.
   float speed() const { return speed_; }
@@ -26,9 +30,11 @@ class RobotController final : public Behaviour<RobotController>, public Inspecta
 
  protected:
   void Update() override;
+  void OnEnable() override { ground_.Forget(); }
 
  private:
   float speed_ = 0.0f;
+  GroundConstraint ground_;
 };
 
 }  // namespace platform

@@ -7,7 +7,7 @@ namespace platform {
 
 void StarEffect::OnEnable() {
   ++shown_;
-  if (auto* burst = gameObject().GetComponentInChildren<ParticleSystem>()) burst->Play();
+  if (auto* burst = gameObject().GetComponentInChildren<ParticleSystem>(true)) burst->Play();
 }
 
 const FieldTable* StarEffect::Fields() const {

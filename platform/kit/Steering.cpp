@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Transform.h"
+#include "platform/physics/Navigation.h"
 
 namespace platform {
 
@@ -27,6 +28,22 @@ void FollowAtOffset(Transform& self, const Transform& target, Vector3 offset, fl
   const Vector3 focus = target.position() + Vector3{0.0f, lookHeight, 0.0f};
   self.SetPosition(target.position() + heading * offset);
   self.LookAt(focus);
+}
+
+Vector3 GroundConstraint::Step(const World& world, Vector3 from, Vector3 delta) {
+  if (!searched_) {
+    surface_ = NavMeshSurface::Find(world);
+    searched_ = true;
+  }
+  const NavMeshSurface* surface = surface_.get();
+  if (!surface || !surface->grid.IsOnMesh(from)) return delta;
+  const NavGrid& grid = surface->grid;
+  if (grid.IsOnMesh(from + delta)) return delta;
+  const Vector3 alongX{delta.x, delta.y, 0.0f};
+  if (delta.x != 0.0f && grid.IsOnMesh(from + alongX)) return alongX;
+  const Vector3 alongZ{0.0f, delta.y, delta.z};
+  if (delta.z != 0.0f && grid.IsOnMesh(from + alongZ)) return alongZ;
+  return {0.0f, delta.y, 0.0f};
 }
 
 }  // namespace platform

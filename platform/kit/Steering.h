@@ -2,10 +2,29 @@
 // Turning and following helpers shared by the kit's movers and cameras.
 
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace platform {
 
 class Transform;
+class World;
+class NavMeshSurface;
+
+// Keeps a walker on the scene's walkable ground (its navigation mesh): a step
+// whose end is off the mesh is tried along x alone and along z alone; when none
+// lands on the mesh the walker stays. With no surface in the scene, and from a
+// point off the mesh, every step is allowed. The surface is looked up once, on
+// the first step after construction or Forget().
+class GroundConstraint {
+ public:
+  // The step actually taken.
+  Vector3 Step(const World& world, Vector3 from, Vector3 delta);
+  void Forget() { searched_ = false; }
+
+ private:
+  Ref<NavMeshSurface> surface_;
+  bool searched_ = false;
+};
 
 // Turns `t` about the world's up axis so that its forward approaches the ground
 // direction `direction`, by at most `maxDegrees`.
