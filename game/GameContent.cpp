@@ -99,6 +99,13 @@ class ContentParser {
  private:
   std::string RequiredText(const Node& n) { return r_.Text(n, std::nullopt).value_or(""); }
 
+  // A text that also names a scene object, so it must not contain the path separator.
+  std::string ObjectName(const Node& n) {
+    std::string name = RequiredText(n);
+    if (name.find('/') != std::string::npos) r_.Error(n, "must not contain \"/\" (it names a scene object)");
+    return name;
+  }
+
   void Settings(const Node& n, GameSettings& s) {
     if (!n.present()) {
       r_.Error(n, "is missing");
@@ -174,7 +181,7 @@ class ContentParser {
       Node e = n.Element(i);
       if (!r_.Object(e, {"name", "power", "range", "reload", "damage", "price"})) continue;
       CharacterContent ch;
-      ch.characterName = RequiredText(e.Field("name"));
+      ch.characterName = ObjectName(e.Field("name"));
       ch.power = r_.Float(e.Field("power"), 0, 1, std::nullopt).value_or(0);
       ch.range = r_.Float(e.Field("range"), 0, 1, std::nullopt).value_or(0);
       ch.reload = r_.Float(e.Field("reload"), 0, 1, std::nullopt).value_or(0);
@@ -188,7 +195,7 @@ class ContentParser {
 
   void Modes(const Node& n, std::vector<std::string>& modes) {
     if (!r_.Array(n, 1, 8)) return;
-    for (std::size_t i = 0; i < n.value->size(); ++i) modes.push_back(RequiredText(n.Element(i)));
+    for (std::size_t i = 0; i < n.value->size(); ++i) modes.push_back(ObjectName(n.Element(i)));
   }
 
   void DailyPrizes(const Node& n, std::vector<DailyPrizeContent>& prizes) {

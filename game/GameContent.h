@@ -7,6 +7,7 @@
 //
 // Sizes: exactly PlayerData's catalogue sizes (10 levels, 3 robots, 3 cars, 3 bats);
 // 7 daily prizes (days 1 to 7); the sounds "BtnClick", "LevelComplete" and "BG".
+// Character and mode names name scene objects, so they hold no "/".
 
 #include <optional>
 #include <string>

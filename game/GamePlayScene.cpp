@@ -82,10 +82,6 @@ GameObject& ShotTemplate(World& world, std::string name, float speed, float life
   return shot;
 }
 
-struct Form {
-  GameObject* object = nullptr;
-};
-
 // One form of a character: controller C on "<kind><id>" under `parent`.
 template <class C>
 C& MakeForm(World& world, GameObject& parent, const std::string& name, bool skinned, bool active,
@@ -121,8 +117,10 @@ C& MakeForm(World& world, GameObject& parent, const std::string& name, bool skin
   auto& weapons = form.AddComponent<platform::WeaponController>([&](platform::WeaponController& w) {
     w.launchers = {&gun, &rockets};
   });
-  auto& shooter = form.AddComponent<FlyPlayerShooter>([&](FlyPlayerShooter& s) { s.weapon = &weapons; });
-  for (int weapon = 0; weapon < 2; ++weapon)
+  // One fire control per weapon, so the two buttons can be held together and
+  // releasing one leaves the other weapon firing.
+  for (int weapon = 0; weapon < 2; ++weapon) {
+    auto& shooter = form.AddComponent<FlyPlayerShooter>([&](FlyPlayerShooter& s) { s.weapon = &weapons; });
     form.AddComponent<platform::InputButtonBinding>([&](platform::InputButtonBinding& b) {
       b.button = weapon == 0 ? "Fire1" : "Fire2";
       b.target = &shooter;
@@ -130,6 +128,7 @@ C& MakeForm(World& world, GameObject& parent, const std::string& name, bool skin
       b.downArg = weapon;
       b.onUp = "StopShooting";
     });
+  }
   return controller;
 }
 
@@ -186,6 +185,7 @@ void BuildLevel(World& world, GameObject& levels, std::size_t index, const Level
     GameObject& root = Object(world, "Waves", &level);
     WaveSiteOptions options;
     options.parent = &root.transform();
+    options.unitsRoot = fmt::format("Level{} Units", index + 1);
     for (const Ref<GameObject>& t : assets.waveTemplates[index]) options.templates.push_back(t.get());
     WaveSiteScene site = BuildWaveSite(world, *content.waves, options);
     std::vector<ScheduleEntry> schedule = content.waves->schedule;

@@ -6,8 +6,9 @@
 //   "Forms"          per character id i: "Robot<i>", "Car<i>", "Bat<i>", "FlyingCar<i>"
 //                    (tagged "Player", the flying cars inactive): controller, box
 //                    collider, the weapon package's PlayerHealth, a WeaponController
-//                    with "Gun" (weapon 0) and "Rockets" (weapon 1), FlyPlayerShooter
-//                    held by the input buttons "Fire1" (gun) and "Fire2" (rockets),
+//                    with "Gun" (weapon 0) and "Rockets" (weapon 1), one FlyPlayerShooter
+//                    per weapon held by the input buttons "Fire1" (gun) and "Fire2"
+//                    (rockets), so both can fire at once,
 //                    a "Body" renderer and a "TransformEffect" particle effect
 //   "Cameras"        the robot, car, bat and flying-car cameras and the UI camera
 //   "MinimapView"    the minimap

@@ -3,8 +3,10 @@
 // starts when the level's content is activated by the objective's OK) and plays the
 // wave-site schedule on the level's WaveManager: at each entry's time, counted in
 // scaled seconds from the start, it calls the manager's StartAllConfigWaves with
-// the entry's wave through its named handler, as a scene control would. Scaled
-// time: the schedule holds while the time scale is 0 (a failed level).
+// the entry's wave through its named handler, as a scene control would. The clock
+// starts one frame after the level's content started, so that the manager has
+// found the level's sites (an entry at 0 starts in that frame). Scaled time: the
+// schedule holds while the time scale is 0 (a failed level).
 //
 // It also keeps the event assets the level's wave components refer to, so they
 // live exactly as long as the level scene.

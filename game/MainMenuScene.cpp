@@ -16,6 +16,7 @@
 #include "game/SceneGlue.h"
 #include "platform/kit/DailyRewardsPanel.h"
 #include "progress/PlayerData.h"
+#include "scene/Rotator.h"
 
 namespace robo::game {
 
@@ -27,6 +28,9 @@ using platform::GameObject;
 using platform::World;
 
 namespace {
+
+// Degrees per second the showroom models turn.
+constexpr float kShowroomTurn = 30.0f;
 
 struct Panels {
   GameObject* mainMenu = nullptr;
@@ -44,7 +48,9 @@ void BuildCharacterPanel(World& world, GameObject& panel, CharacterType type,
   std::vector<platform::Ref<GameObject>> modelRefs;
   std::vector<CharacterStats> stats;
   for (const CharacterContent& c : characters) {
-    modelRefs.emplace_back(&Object(world, c.characterName, &models));
+    GameObject& model = Object(world, c.characterName, &models);
+    model.AddComponent<Rotator>([](Rotator& r) { r.speed = kShowroomTurn; });
+    modelRefs.emplace_back(&model);
     stats.push_back({c.characterName, c.power, c.range, c.reload, c.damage, c.Price});
   }
   GameObject& title = Object(world, "Title", &panel);
@@ -115,6 +121,7 @@ void BuildMainMenuScene(World& world, const GameContent& content) {
 
   GameObject& showroom = Object(world, "Showroom", nullptr);
   GameObject& menuRobot = Object(world, "MenuRobot", &showroom);
+  menuRobot.AddComponent<Rotator>([](Rotator& r) { r.speed = kShowroomTurn; });
 
   GameObject& menu = Object(world, "Menu", nullptr);
   Panels panels;

@@ -6,7 +6,7 @@
 // and Back the same way back to MainMenu. Over the main menu open
 // "DailyRewardPanel" (the daily-rewards panel with the daily grant), "PrivacyPanel"
 // and "ExitPanel". The character models stand under "Showroom", the robot of the
-// main menu under "Showroom/MenuRobot".
+// main menu under "Showroom/MenuRobot"; they turn slowly (Rotator).
 //
 // Ads the menu carries besides the panels' own calls: the rewarded-video button
 // (RewardedAdsCoinGet) on the main menu, an interstitial when mode selection opens,

@@ -172,7 +172,9 @@ WaveSiteScene BuildWaveSite(World& world, const WaveSiteData& data, const WaveSi
     for (const auto& [from, to] : nav.blocked) s.grid.SetBlockedArea(from, to);
   });
 
-  GameObject& units = world.CreateGameObject("Units", root);
+  const bool ownRoot = !options.unitsRoot.empty();
+  GameObject& units = ownRoot ? world.CreateGameObject(options.unitsRoot) : world.CreateGameObject("Units", root);
+  const std::string unitsPath = ownRoot ? "/" + options.unitsRoot : rootPath + "/Units";
   for (const SiteData& site : data.sites) {
     world.CreateGameObject(site.name, &units.transform());
     GameObject& object = world.CreateGameObject(site.name, root);
@@ -194,7 +196,7 @@ WaveSiteScene BuildWaveSite(World& world, const WaveSiteData& data, const WaveSi
     GameObject& markers = world.CreateGameObject(site.name + " markers", root);
     ConfigureStartArea(world, object, site.startArea, markers.transform());
     auto* spawner = object.GetComponent<Spawners::SpawnerBase>();
-    spawner->enemyParentObject = rootPath + "/Units/" + site.name;
+    spawner->enemyParentObject = unitsPath + "/" + site.name;
     spawner->eventSpawnerFinished = scene.spawnerFinished.get();
     spawner->eventDeployedEnemies = scene.deployedEnemies.get();
     spawner->eventAliveEnemies = scene.aliveEnemies.get();

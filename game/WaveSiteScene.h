@@ -60,6 +60,10 @@ struct WaveSiteOptions {
   // One template per template of the description, in its order, made by the caller
   // (a game's enemy agents); when empty, plain units are made as described above.
   std::vector<platform::GameObject*> templates;
+  // When set, the units are placed under a root object of this name ("<name>/<site
+  // name>") rather than under `parent`'s "Units": a shallow parent keeps the world
+  // pose of every unit cheap to read.
+  std::string unitsRoot;
 };
 
 WaveSiteScene BuildWaveSite(platform::World& world, const WaveSiteData& data, const WaveSiteOptions& options = {});

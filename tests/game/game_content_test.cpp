@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "platform/core/Random.h"
 
 using nlohmann::json;
 using namespace robo::game;
@@ -121,6 +122,10 @@ TEST(GameContentTest, BadContentNamesFilePathAndProblem) {
       {"prize unit empty", [](json& d) { d["dailyPrizes"][3]["unit"] = ""; },
        "game.json: dailyPrizes[3].unit: must be a non-empty text (got \"\")"},
       {"no modes", [](json& d) { d["modes"] = json::array(); }, "game.json: modes: must list 1 to 8 entries (got 0)"},
+      {"mode name with a slash", [](json& d) { d["modes"][1] = "Time/Attack"; },
+       "game.json: modes[1]: must not contain \"/\" (it names a scene object)"},
+      {"character name with a slash", [](json& d) { d["robots"][2]["name"] = "Mk/II"; },
+       "game.json: robots[2].name: must not contain \"/\" (it names a scene object)"},
       {"health zero", [](json& d) { d["playerHealth"] = 0; },
        "game.json: playerHealth: must be a number above 0 and at most 1e+06 (got 0)"},
       {"transform wait negative", [](json& d) { d["transformWait"] = -0.1; },
@@ -234,6 +239,42 @@ TEST(GameContentFiles, MissingOrMalformedGameFile) {
   EXPECT_FALSE(ParseGameContent("{\n  \"levels\": [,]\n}", "content/game.json", kContent, errors));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("content/game.json:2:14: not valid JSON", 0), 0u) << errors[0];
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of the shipped file: never a crash, and either content or
+// messages that all name the file (or a wave file it names, when a damaged enemy
+// kind no longer matches that file's templates).
+TEST(GameContentDamage, DamagedFilesYieldMessagesNamingTheFile) {
+  std::ifstream in(kContent / "game.json");
+  const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  platform::Random random(20261224);
+  const std::string alphabet = "{}[]\",:-0123456789.eE ntfaluse\\\n";
+  int refused = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string text = original;
+    const int edits = random.Range(1, 6);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const auto at = static_cast<std::size_t>(random.Range(0, static_cast<int>(text.size())));
+      const char ch = alphabet[static_cast<std::size_t>(random.Range(0, static_cast<int>(alphabet.size())))];
+      switch (random.Range(0, 3)) {
+        case 0: text[at] = ch; break;
+        case 1: text.erase(at, 1); break;
+        default: text.insert(at, 1, ch); break;
+      }
+    }
+    std::vector<std::string> errors;
+    std::optional<GameContent> c = ParseGameContent(text, "game.json", kContent, errors);
+    ASSERT_EQ(c.has_value(), errors.empty()) << text;
+    const std::string waves = (kContent / "waves").string() + "/";
+    for (const std::string& e : errors)
+      ASSERT_TRUE(e.rfind("game.json", 0) == 0 || e.rfind(waves, 0) == 0) << e;
+    refused += c ? 0 : 1;
+  }
+  EXPECT_GT(refused, 200);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "levelplay/GamePlayManager.h"
 #include "platform/kit/DestructibleTarget.h"
 #include "platform/kit/EnemyAI.h"
+#include "platform/kit/WeaponLauncher.h"
 #include "progress/PlayerData.h"
 
 using namespace platform;
@@ -161,6 +162,85 @@ TEST_F(LevelPlayTest, AWaveLevelSpawnsItsWavesOnSchedule) {
   EXPECT_EQ(waves->started(), 1);
   EXPECT_GT(world().FindObjectsOfType<EnemyAI>().size(), placed);
   (void)m;
+}
+
+TEST_F(LevelPlayTest, AWaveDueAtOnceStartsWhenTheLevelBegins) {
+  robo::game::GameContent content = ShippedContent();
+  content.levels[4].waves->schedule = {{0.0f, -1}};
+  robo::game::InstallGame(world(), content);
+  StartLevel(4);
+  Play(0.1f);
+  auto* waves = world().FindObjectOfType<robo::game::LevelWaves>();
+  ASSERT_NE(waves, nullptr);
+  EXPECT_EQ(waves->started(), 1);
+  Play(3.0f);
+  EXPECT_GT(world().FindObjectsOfType<EnemyAI>().size(), content.levels[4].enemies.size())
+      << "the first wave was deployed";
+}
+
+}  // namespace
+
+namespace {
+
+// Both fire buttons held fire both weapons; letting go of one keeps the other firing.
+TEST_F(LevelPlayTest, TheTwoFireButtonsWorkTogether) {
+  GamePlayManager& m = StartLevel(0);
+  GameObject& robot = m.controllerRobots[0]->gameObject();
+  std::vector<WeaponLauncher*> launchers = robot.GetComponentsInChildren<WeaponLauncher>();
+  ASSERT_EQ(launchers.size(), 2u);
+  input().PressButton("Fire1");
+  input().PressButton("Fire2");
+  Play(3.0f);
+  EXPECT_GT(launchers[0]->shotsFired(), 5);
+  EXPECT_GT(launchers[1]->shotsFired(), 0);
+  input().ReleaseButton("Fire1");
+  Play(kGameFrame);  // the release reaches the game in the next frame
+  const int gun = launchers[0]->shotsFired(), rockets = launchers[1]->shotsFired();
+  Play(3.0f);
+  EXPECT_EQ(launchers[0]->shotsFired(), gun);
+  EXPECT_GT(launchers[1]->shotsFired(), rockets);
+}
+
+}  // namespace
+
+namespace {
+
+// Same seed and input: the same level, unit for unit; another seed places the
+// waves elsewhere.
+class LevelDeterminism : public GameFixture {
+ protected:
+  std::vector<Vector3> RunWaveLevel(std::uint64_t seed) {
+    Reset(seed);
+    robo::game::InstallGame(world(), ShippedContent());
+    prefs().SetInt("TermsShown", 1);
+    robo::game::Boot(world());
+    Play(3.0f);
+    PlayerData::SelectedLevelID(5);
+    world().LoadScene("GamePlay");
+    Play(0.2f);
+    Tap("ButtonObjectiveOK");
+    input().SetAxis("Vertical", 1.0f);
+    input().PressButton("Fire2");
+    Play(20.0f);
+    std::vector<Vector3> positions;
+    for (EnemyAI* e : world().FindObjectsOfType<EnemyAI>()) positions.push_back(e->transform().position());
+    return positions;
+  }
+};
+
+TEST_F(LevelDeterminism, SameSeedSameLevelOtherSeedOtherWaves) {
+  const std::vector<Vector3> first = RunWaveLevel(3);
+  const std::vector<Vector3> again = RunWaveLevel(3);
+  const std::vector<Vector3> other = RunWaveLevel(4);
+  ASSERT_GT(first.size(), ShippedContent().levels[5].enemies.size());
+  ASSERT_EQ(first.size(), again.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].x, again[i].x);
+    EXPECT_EQ(first[i].z, again[i].z);
+  }
+  bool differs = first.size() != other.size();
+  for (std::size_t i = 0; !differs && i < first.size(); ++i) differs = first[i].x != other[i].x || first[i].z != other[i].z;
+  EXPECT_TRUE(differs);
 }
 
 }  // namespace
