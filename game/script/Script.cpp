@@ -989,7 +989,7 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path, std::stri
   if (!std::filesystem::is_regular_file(status)) { *error = "not a regular file"; return std::nullopt; }
   auto size = std::filesystem::file_size(path, ec);
   if (ec) { *error = ec.message(); return std::nullopt; }
-  if (size > (16u << 20)) { *error = "larger than 16 MiB"; return std::nullopt; }
+  if (size > (4u << 20)) { *error = "larger than 4 MiB"; return std::nullopt; }
   std::ifstream in(path, std::ios::binary);
   if (!in) { *error = "cannot be opened"; return std::nullopt; }
   std::ostringstream s;

@@ -22,7 +22,8 @@
 // token is missing). Limits keep hostile input harmless: lines of at most 4096
 // bytes, blocks nested at most 16 deep (includes count), at most 1,000,000
 // commands once every repeat is unrolled, `wait` at most 3600 seconds and
-// `frames` at most 1,000,000 per command.
+// `frames` at most 1,000,000 per command; a script file (and each include) of at
+// most 4 MiB.
 
 #include <cstdint>
 #include <filesystem>
