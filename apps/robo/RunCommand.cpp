@@ -4,13 +4,32 @@
 #include <fmt/format.h>
 
 #include <fstream>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 
 #include "game/script/GameBinding.h"
 #include "game/script/Runner.h"
 #include "game/script/Script.h"
 
 namespace robo::app {
+
+namespace {
+// The report goes out as it is written, so a long run shows its failures as they happen.
+class FileBuffer final : public std::streambuf {
+ public:
+  explicit FileBuffer(std::FILE* file) : file_(file) {}
+
+ protected:
+  int overflow(int c) override { return c == traits_type::eof() ? 0 : std::fputc(c, file_); }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), file_));
+  }
+  int sync() override { return std::fflush(file_); }
+
+ private:
+  std::FILE* file_;
+};
+}  // namespace
 
 CLI::App& AddRunCommand(CLI::App& app, RunArgs& args) {
   CLI::App* run = app.add_subcommand("run", "Play a script headless on virtual time and check what happens");
@@ -51,10 +70,11 @@ int RunScript(const RunArgs& args, std::FILE* out, std::FILE* err) {
     }
     options.trace = &traceFile;
   }
-  std::ostringstream report;
+  FileBuffer buffer(out);
+  std::ostream report(&buffer);
   script::Runner runner(*binding, options, report);
   int status = runner.Run(parsed);
-  fmt::print(out, "{}", report.str());
+  report.flush();
   if (traceFile.is_open()) {
     traceFile.flush();
     if (!traceFile) {

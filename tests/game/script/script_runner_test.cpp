@@ -18,7 +18,9 @@
 #include "platform/presentation/Audio.h"
 #include "platform/presentation/ParticleSystem.h"
 #include "platform/presentation/UI.h"
+#include "platform/presentation/Input.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Calendar.h"
 
 namespace robo::script {
 namespace {
@@ -27,6 +29,7 @@ class Probe : public platform::Behaviour<Probe>, public platform::Inspectable {
  public:
   int count = 0;
   float speed = 1.5f;
+  float axis = 0.0f;
   std::string mode = "idle";
   platform::Ref<platform::Text> label;
   platform::Ref<platform::GameObject> panel;
@@ -54,17 +57,18 @@ class Probe : public platform::Behaviour<Probe>, public platform::Inspectable {
   void Spark() { effect->Play(); }
   void Warn() { world().log().Warning("Sound: Boom not found"); }
   void Pause() { world().time().timeScale = 0.0f; }
+  void Today() { world().log().Info(platform::ToString(platform::CalendarService(world()).Today())); }
 
   const platform::HandlerTable* Handlers() const override {
     static const platform::HandlerTable table{
         {PLATFORM_HANDLER(Probe, Add), PLATFORM_HANDLER(Probe, Toggle), PLATFORM_HANDLER(Probe, Banner),
          PLATFORM_HANDLER(Probe, Next), PLATFORM_HANDLER(Probe, Store), PLATFORM_HANDLER(Probe, Scribble),
          PLATFORM_HANDLER(Probe, Track), PLATFORM_HANDLER(Probe, Ping), PLATFORM_HANDLER(Probe, Spark),
-         PLATFORM_HANDLER(Probe, Warn), PLATFORM_HANDLER(Probe, Pause)}};
+         PLATFORM_HANDLER(Probe, Warn), PLATFORM_HANDLER(Probe, Pause), PLATFORM_HANDLER(Probe, Today)}};
     return &table;
   }
   const platform::FieldTable* Fields() const override {
-    static const platform::FieldTable table{{PLATFORM_FIELD(Probe, count), PLATFORM_FIELD(Probe, speed),
+    static const platform::FieldTable table{{PLATFORM_FIELD(Probe, count), PLATFORM_FIELD(Probe, speed), PLATFORM_FIELD(Probe, axis),
                                              PLATFORM_FIELD(Probe, mode), PLATFORM_FIELD(Probe, label),
                                              PLATFORM_FIELD(Probe, panel), PLATFORM_FIELD(Probe, bar),
                                              PLATFORM_FIELD(Probe, ping), PLATFORM_FIELD(Probe, effect),
@@ -75,6 +79,12 @@ class Probe : public platform::Behaviour<Probe>, public platform::Inspectable {
  protected:
   void Start() override {
     if (AdsPlugin* ads = AdsPlugin::Instance()) ads->initiliazePlugin(false);
+  }
+  void Update() override {
+    platform::Input& input = platform::Input::Of(world());
+    if (input.GetButtonDown("Fire1")) count += 100;
+    if (input.GetKeyDown(platform::KeyCode::Space)) count += 1000;
+    axis = input.GetAxis("Horizontal");
   }
 };
 
@@ -225,7 +235,7 @@ expect timescale 0.5
            "probe.robo:4:1: expect text Probe.label: expected \"x\", found \"\"",
            "probe.robo:5:1: expect pref Count: expected 3, found absent",
            "probe.robo:7:1: expect field Probe.nothing: Probe has no readable field nothing (readable: count, speed, "
-           "mode, label, panel, bar, ping, effect, items)",
+           "axis, mode, label, panel, bar, ping, effect, items)",
            "probe.robo:8:1: expect field Missing.count: no Missing component in the loaded scenes",
            "probe.robo:11:1: expect timescale: expected 0.5, found 0",
            "2 passed, 7 failed",
@@ -390,6 +400,33 @@ dump
   EXPECT_NE(r.out.find("  /Canvas/Label: \"5 / 10\""), std::string::npos);
   EXPECT_NE(r.out.find("  /Canvas/Five: Probe.Add 5"), std::string::npos);
   EXPECT_NE(r.out.find("  /Canvas/Locked (not interactable): Probe.Store"), std::string::npos);
+}
+
+TEST(ScriptRunner, DateInputAndAxesReachTheGame) {
+  RunResult r = Play(R"(date 2026-05-01
+date +2 days
+boot
+call Probe.Today
+expect log info "2026-05-03"
+date 2026-12-31
+date +1 days
+call Probe.Today
+expect log info "2027-01-01"
+input tap Fire1
+frames 1
+expect field Probe.count 100
+input down Space
+frames 3
+expect field Probe.count 1100
+axis Horizontal -0.5
+frames 1
+expect field Probe.axis -0.5
+relaunch
+call Probe.Today
+expect log info "2027-01-01"
+)");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("6 passed, 0 failed"), std::string::npos) << r.out;
 }
 
 }  // namespace
