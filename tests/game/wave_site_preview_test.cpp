@@ -153,7 +153,9 @@ TEST(WaveSitePreviewTest, TimedRunsAreSummarisedPerRunAndTheLogIsKept) {
   EXPECT_EQ(site.waves[0].placed, 8);  // groups at 0, 1, 2, 3
   EXPECT_FLOAT_EQ(site.waves[0].completedAt, 4.0f);
   EXPECT_EQ(site.waves[1].placed, 0);  // the time was used up: the second run places nothing
-  EXPECT_TRUE(site.inRun);
+  EXPECT_FLOAT_EQ(site.waves[1].completedAt, 6.25f);  // and ends on the next frame
+  EXPECT_FALSE(site.inRun);
+  EXPECT_TRUE(r.managerFinished);
   ASSERT_EQ(r.log.size(), 1u);
   EXPECT_EQ(r.log[0].message, "TimedSpawner does not have waves. Spawning like normal.");
   EXPECT_FLOAT_EQ(r.logTimes[0], 2.0f);
