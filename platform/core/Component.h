@@ -9,6 +9,7 @@
 // initialiser), so Awake already sees them.
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -71,6 +72,12 @@ class Component : public Object {
   std::string TypeName() const;
 
   virtual std::unique_ptr<Component> Clone() const = 0;
+  // Instantiation in two steps, so every copy's address is known before any copy
+  // is made: storage for a copy of this component's class (released with
+  // DiscardCopyStorage if never used), then the copy made in it.
+  virtual void* AllocateCopyStorage() const = 0;
+  virtual void DiscardCopyStorage(void* storage) const = 0;
+  virtual Component* ConstructCopy(void* storage) const = 0;
 
  protected:
   // Lifecycle calls; see Lifecycle.h.
@@ -109,6 +116,27 @@ template <class Self, class Base = Component>
 class Behaviour : public Base {
  public:
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Self>(static_cast<const Self&>(*this)); }
+  // The storage matches what `delete` of a Self releases.
+  void* AllocateCopyStorage() const override {
+    if constexpr (alignof(Self) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+      return ::operator new(sizeof(Self), std::align_val_t(alignof(Self)));
+    else
+      return ::operator new(sizeof(Self));
+  }
+  void DiscardCopyStorage(void* storage) const override {
+    if constexpr (alignof(Self) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+      ::operator delete(storage, sizeof(Self), std::align_val_t(alignof(Self)));
+    else
+      ::operator delete(storage, sizeof(Self));
+  }
+  Component* ConstructCopy(void* storage) const override {
+    try {
+      return ::new (storage) Self(static_cast<const Self&>(*this));
+    } catch (...) {
+      DiscardCopyStorage(storage);
+      throw;
+    }
+  }
 };
 
 }  // namespace platform

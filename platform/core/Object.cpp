@@ -40,6 +40,35 @@ ObjectId ObjectRegistry::Register(Object* object) {
   return ObjectId{index, t.slots[index].generation};
 }
 
+ObjectId ObjectRegistry::Reserve() {
+  Table& t = table();
+  std::uint32_t index;
+  if (!t.freeSlots.empty()) {
+    index = t.freeSlots.back();
+    t.freeSlots.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(t.slots.size());
+    t.slots.push_back(Slot{});
+  }
+  t.slots[index].object = nullptr;
+  return ObjectId{index, t.slots[index].generation};
+}
+
+void ObjectRegistry::Bind(ObjectId reserved, Object* object) {
+  Table& t = table();
+  Slot& s = t.slots[reserved.slot];
+  s.object = object;
+  ++t.live;
+}
+
+void ObjectRegistry::CancelReservation(ObjectId reserved) {
+  Table& t = table();
+  Slot& s = t.slots[reserved.slot];
+  if (s.generation != reserved.generation || s.object) return;
+  ++s.generation;
+  t.freeSlots.push_back(reserved.slot);
+}
+
 void ObjectRegistry::Unregister(ObjectId id) {
   if (!IsAlive(id)) return;
   Table& t = table();

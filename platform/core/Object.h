@@ -26,6 +26,10 @@ class Object;
 class ObjectRegistry {
  public:
   static ObjectId Register(Object* object);
+  // An id for an object not made yet: it tests as absent until Bind gives it one.
+  static ObjectId Reserve();
+  static void Bind(ObjectId reserved, Object* object);
+  static void CancelReservation(ObjectId reserved);
   // After this call Lookup(id) is null and IsAlive(id) is false.
   static void Unregister(ObjectId id);
   static bool IsAlive(ObjectId id);
@@ -47,6 +51,10 @@ class Object {
 
  protected:
   void RegisterIdentity() { id_ = ObjectRegistry::Register(this); }
+  void BindIdentity(ObjectId reserved) {
+    id_ = reserved;
+    ObjectRegistry::Bind(reserved, this);
+  }
   void UnregisterIdentity() {
     ObjectRegistry::Unregister(id_);
   }
@@ -56,6 +64,19 @@ class Object {
 };
 
 [[noreturn]] void FatalDeadReference(std::string_view typeName);
+
+namespace detail {
+// Set by World::Instantiate while it copies the components of a tree: a Ref copied
+// (or assigned) in that time that names an object or component of the original
+// tree names the corresponding one of the copy instead. Every Ref member of a
+// component, also inside containers, is copied this way, so no component type
+// writes code for it. Raw pointers are not redirected.
+class CloneRemap;
+inline constinit const CloneRemap* activeCloneRemap = nullptr;
+// Rewrites id and pointer when the id is one of the original tree's; `p` points
+// into the object named by the id.
+void RedirectIntoClone(const CloneRemap& remap, ObjectId& id, const void*& p);
+}  // namespace detail
 
 // A reference to an engine object that tests as absent once the object is
 // destroyed. Equality is identity. Dereferencing an absent Ref is a programming
@@ -68,6 +89,17 @@ class Ref {
   // T may be an interface that engine objects implement; it is then cross-cast.
   Ref(T* p) : id_(IdOf(p)), ptr_(p) {}
   Ref(T& p) : Ref(&p) {}
+  Ref(const Ref& o) : id_(o.id_), ptr_(o.ptr_) {
+    if (detail::activeCloneRemap) [[unlikely]]
+      Redirect();
+  }
+  Ref& operator=(const Ref& o) {
+    id_ = o.id_;
+    ptr_ = o.ptr_;
+    if (detail::activeCloneRemap) [[unlikely]]
+      Redirect();
+    return *this;
+  }
   template <class U>
     requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
   Ref(const Ref<U>& other) : Ref(other.get()) {
@@ -102,6 +134,12 @@ class Ref {
 
  private:
   static std::string_view typeid_name();
+  void Redirect() {
+    if (!ptr_) return;
+    const void* p = static_cast<const void*>(ptr_);
+    detail::RedirectIntoClone(*detail::activeCloneRemap, id_, p);
+    ptr_ = static_cast<T*>(const_cast<void*>(p));
+  }
   static ObjectId IdOf(T* p) {
     if (!p) return {};
     if constexpr (std::is_base_of_v<Object, T>) {

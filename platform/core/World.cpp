@@ -191,7 +191,58 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
 
 GameObject& World::CreateTemplate(std::string name) { return NewObject(std::move(name), Residence::Template); }
 
+// Copies in two passes: first every object and transform of the tree, with storage
+// and an id reserved for every component copy; then the component copies, with
+// Refs into the original tree redirected to the copy. Objects and components get
+// their lifecycle calls when the surrounding setup closes, in the same order as
+// objects made one by one.
 GameObject& World::CloneTree(const GameObject& original, Transform* parent, Residence residence) {
+  // A copy constructor may itself instantiate; its tree is copied with its own table.
+  detail::CloneRemap savedRemap;
+  std::vector<PendingCopy> savedCopies;
+  const detail::CloneRemap* savedActive = detail::activeCloneRemap;
+  bool nested = savedActive != nullptr || !cloneCopies_.empty();
+  if (nested) {
+    savedRemap = std::move(cloneRemap_);
+    savedCopies = std::move(cloneCopies_);
+  }
+  cloneRemap_.Clear();
+  cloneCopies_.clear();
+  GameObject& copy = CloneStructure(original, parent, residence);
+  cloneRemap_.Seal();
+  detail::activeCloneRemap = &cloneRemap_;
+  std::size_t made = 0;
+  try {
+    for (; made < cloneCopies_.size(); ++made) {
+      PendingCopy& p = cloneCopies_[made];
+      Component* c = p.original->ConstructCopy(p.storage);
+      std::unique_ptr<Component> owned(c);
+      c->gameObject_ = p.object;
+      c->BindIdentity(p.id);
+      // The object is already listed for the setup's lifecycle pass.
+      p.object->components_.push_back(std::move(owned));
+    }
+  } catch (...) {
+    for (std::size_t i = made + 1; i < cloneCopies_.size(); ++i) {
+      cloneCopies_[i].original->DiscardCopyStorage(cloneCopies_[i].storage);
+      ObjectRegistry::CancelReservation(cloneCopies_[i].id);
+    }
+    if (made < cloneCopies_.size()) ObjectRegistry::CancelReservation(cloneCopies_[made].id);
+    cloneCopies_.clear();
+    detail::activeCloneRemap = savedActive;
+    throw;
+  }
+  detail::activeCloneRemap = savedActive;
+  cloneCopies_.clear();
+  cloneRemap_.Clear();
+  if (nested) {
+    cloneRemap_ = std::move(savedRemap);
+    cloneCopies_ = std::move(savedCopies);
+  }
+  return copy;
+}
+
+GameObject& World::CloneStructure(const GameObject& original, Transform* parent, Residence residence) {
   GameObject& copy = NewObject(original.name, residence);
   copy.tag = original.tag;
   copy.layer = original.layer;
@@ -204,12 +255,17 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
   if (residence != Residence::Template)
     copy.activeInHierarchy_ = copy.activeSelf_ && (parent ? parent->gameObject().activeInHierarchy_ : true);
   if (setupDepth_ > 0 && residence != Residence::Template) pendingObjects_.push_back(Ref<GameObject>(copy));
+  cloneRemap_.Add({original.id(), &original, &copy, copy.id()});
+  cloneRemap_.Add({original.transform().id(), &original.transform(), &t, t.id()});
   for (std::size_t i = 0; i < original.components_.size(); ++i) {
     const Component* c = original.components_[i].get();
     if (!c || c->destroying_ || c == original.transform_) continue;
-    copy.AddComponentCopy(*c);
+    void* storage = c->AllocateCopyStorage();
+    ObjectId id = ObjectRegistry::Reserve();
+    cloneRemap_.Add({c->id(), dynamic_cast<const void*>(c), storage, id});
+    cloneCopies_.push_back({&copy, c, storage, id});
   }
-  for (Transform* child : original.transform().children()) CloneTree(child->gameObject(), &t, residence);
+  for (Transform* child : original.transform().children()) CloneStructure(child->gameObject(), &t, residence);
   return copy;
 }
 
@@ -432,6 +488,28 @@ void World::FlushPending() {
       }
     }
   }
+}
+
+// --- instantiation remap ----------------------------------------------------
+
+void detail::CloneRemap::Seal() {
+  if (!sorted_)
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.from.slot < b.from.slot; });
+  sorted_ = true;
+}
+
+const detail::CloneRemap::Entry* detail::CloneRemap::Find(ObjectId id) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), id.slot,
+                             [](const Entry& e, std::uint32_t slot) { return e.from.slot < slot; });
+  return it != entries_.end() && it->from == id ? &*it : nullptr;
+}
+
+void detail::RedirectIntoClone(const CloneRemap& remap, ObjectId& id, const void*& p) {
+  const CloneRemap::Entry* e = remap.Find(id);
+  if (!e) return;
+  std::ptrdiff_t offset = static_cast<const char*>(p) - static_cast<const char*>(e->fromBase);
+  p = static_cast<const char*>(e->toBase) + offset;
+  id = e->to;
 }
 
 // --- finding ----------------------------------------------------------------

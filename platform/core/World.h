@@ -26,6 +26,34 @@
 
 namespace platform {
 
+namespace detail {
+// Original tree -> copy, for the Refs copied while World::Instantiate copies
+// components (see activeCloneRemap in Object.h).
+class CloneRemap {
+ public:
+  struct Entry {
+    ObjectId from;
+    const void* fromBase;  // the original's complete object
+    void* toBase;          // the copy's complete object (possibly not made yet)
+    ObjectId to;
+  };
+  void Clear() {
+    entries_.clear();
+    sorted_ = true;
+  }
+  void Add(const Entry& e) {
+    if (!entries_.empty() && entries_.back().from.slot > e.from.slot) sorted_ = false;
+    entries_.push_back(e);
+  }
+  void Seal();
+  const Entry* Find(ObjectId id) const;
+
+ private:
+  std::vector<Entry> entries_;
+  bool sorted_ = true;
+};
+}  // namespace detail
+
 // Frame phases services can hook into, in the order they run within a frame.
 enum class FramePhase {
   Input,         // input sampled
@@ -162,6 +190,7 @@ class World {
   GameObject& NewObject(std::string name, Residence residence);
   void Adopt(GameObject& object, Transform* parent);
   GameObject& CloneTree(const GameObject& original, Transform* parent, Residence residence);
+  GameObject& CloneStructure(const GameObject& original, Transform* parent, Residence residence);
   void EndSetup();
   void FlushPending();
   void PropagateActive(GameObject& object, bool parentActive);
@@ -197,6 +226,15 @@ class World {
   std::vector<Component*> updateList_;
   bool updateListDirty_ = true;
   bool needsCompact_ = false;
+
+  struct PendingCopy {
+    GameObject* object;
+    const Component* original;
+    void* storage;
+    ObjectId id;
+  };
+  detail::CloneRemap cloneRemap_;
+  std::vector<PendingCopy> cloneCopies_;
 
   int setupDepth_ = 0;
   std::vector<Ref<GameObject>> pendingObjects_;  // made or changed during a setup

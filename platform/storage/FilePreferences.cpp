@@ -495,7 +495,7 @@ bool FilePreferences::SyncFolder(std::string* error) {
   return true;
 }
 
-bool FilePreferences::Save() {
+bool FilePreferences::SaveNow() {
   if (disabledReason_) {
     report_(LogLevel::Error, "Preferences not saved: saving is disabled because " + *disabledReason_);
     return false;

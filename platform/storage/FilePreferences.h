@@ -17,7 +17,9 @@
 // flush comes after the rename: the new file is then in place, but the save still
 // reports failure and the next save writes again.) Save with nothing
 // changed since the last successful save touches nothing and returns true (false
-// when saving is disabled, see below). Main loop only; nothing is locked.
+// when saving is disabled, see below). Inside a PreferencesBatch (Preferences.h)
+// the writes of the whole batch are saved together, once, when it ends. Main loop
+// only; nothing is locked.
 //
 // File format (version 1), ASCII, one entry per line, sorted by key bytes:
 //
@@ -108,7 +110,6 @@ class FilePreferences final : public IPreferences {
   std::int32_t GetInt(std::string_view key, std::int32_t defaultValue) const override;
   void SetInt(std::string_view key, std::int32_t value) override;
   bool HasKey(std::string_view key) const override;
-  bool Save() override;
 
   const std::string& path() const { return path_; }
   std::string backupPath() const { return path_ + ".bak"; }
@@ -123,6 +124,10 @@ class FilePreferences final : public IPreferences {
                                                                                std::string* error);
   // The CRC-32 (IEEE) the header carries.
   static std::uint32_t Checksum(std::string_view bytes);
+
+ protected:
+  // The save described above; Save calls it, at once or at the end of a batch.
+  bool SaveNow() override;
 
  private:
   enum class ReadStatus { Ok, Missing, Unusable };
