@@ -10,8 +10,11 @@
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <system_error>
+
+#include "platform/physics/Navigation.h"
 
 namespace robo::game {
 
@@ -21,6 +24,12 @@ using platform::Vector3;
 namespace {
 
 constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+// Problems listed per document; the rest are counted in one line.
+constexpr std::size_t kMaxListedProblems = 50;
+
+// A name from the document, cut for a message.
+std::string Cut(const std::string& name) { return name.size() > 40 ? name.substr(0, 37) + "..." : name; }
+std::string Quoted(const std::string& name) { return "\"" + Cut(name) + "\""; }
 
 // A short picture of a value for a message. Containers are described rather than
 // printed, so a deeply nested value is never walked.
@@ -56,12 +65,36 @@ struct Node {
 
 class Reader {
  public:
-  Reader(std::string_view file, std::vector<std::string>& errors) : file_(file), errors_(errors) {}
+  Reader(std::string_view file, std::vector<std::string>& errors, std::vector<std::string>& warnings)
+      : file_(file), errors_(errors), warnings_(warnings) {}
 
-  void Error(const Node& n, const std::string& message) {
-    errors_.push_back(fmt::format("{}: {}: {}", file_, n.path.empty() ? "(top level)" : n.path, message));
+  void Error(const Node& n, const std::string& message) { ErrorAt(n.path, message); }
+  // The path of a key that came from the document: long keys are cut, so a
+  // message never grows with the size of the file.
+  static std::string KeyPath(const std::string& path, const std::string& key) {
+    const std::string shown = key.size() > 40 ? key.substr(0, 37) + "..." : key;
+    return path.empty() ? shown : path + "." + shown;
   }
-  std::size_t errorCount() const { return errors_.size(); }
+  void ErrorAt(const std::string& path, const std::string& message) {
+    ++errorCount_;
+    if (errors_.size() < kMaxListedProblems)
+      errors_.push_back(fmt::format("{}: {}: {}", file_, path.empty() ? "(top level)" : path, message));
+  }
+  void Warn(const std::string& path, const std::string& message) {
+    ++warningCount_;
+    if (warnings_.size() < kMaxListedProblems)
+      warnings_.push_back(fmt::format("{}: {}: {}", file_, path.empty() ? "(top level)" : path, message));
+  }
+  std::size_t errorCount() const { return errorCount_; }
+
+  // Closes the lists: what went beyond the listed problems is counted in one line.
+  void Finish() {
+    if (errorCount_ > errors_.size())
+      errors_.push_back(fmt::format("{}: ... and {} more problems not listed", file_, errorCount_ - errors_.size()));
+    if (warningCount_ > warnings_.size())
+      warnings_.push_back(
+          fmt::format("{}: ... and {} more warnings not listed", file_, warningCount_ - warnings_.size()));
+  }
 
   // An object whose keys all come from `allowed`.
   bool Object(const Node& n, std::initializer_list<std::string_view> allowed) {
@@ -73,7 +106,7 @@ class Reader {
       if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
         std::string known;
         for (std::string_view a : allowed) known += (known.empty() ? "" : ", ") + std::string(a);
-        Error(n.Field(it.key()), "is not a known field here (known: " + known + ")");
+        ErrorAt(KeyPath(n.path, it.key()), "is not a known field here (known: " + known + ")");
       }
     }
     return true;
@@ -136,7 +169,15 @@ class Reader {
                            Number(min), Number(max), Shown(j)));
       return std::nullopt;
     }
-    return static_cast<float>(v);
+    // The game keeps 32-bit floats: a value that passes as a double but rounds to
+    // the bound (1e-308 becomes 0) would silently run as something else.
+    const float f = static_cast<float>(v);
+    if (minExclusive && !(static_cast<double>(f) > min)) {
+      Error(n, fmt::format("is too close to {} to be kept as a 32-bit float (got {}); use a value of at least {:g}",
+                           Number(min), Shown(j), std::max(min * (1 + 1e-6), 1e-6)));
+      return std::nullopt;
+    }
+    return f;
   }
 
   std::optional<bool> Bool(const Node& n, bool fallback) {
@@ -203,13 +244,123 @@ class Reader {
  private:
   std::string file_;
   std::vector<std::string>& errors_;
+  std::vector<std::string>& warnings_;
+  std::size_t errorCount_ = 0;
+  std::size_t warningCount_ = 0;
 };
 
 constexpr double kWorld = 100000.0;  // coordinates stay within +-100 km
 
+// Walks the document as the reader sees it and reports every key that repeats
+// a key of the same object, with the object's path.
+class RepeatedKeyFinder final : public nlohmann::json_sax<json> {
+ public:
+  explicit RepeatedKeyFinder(Reader& r) : r_(r) {}
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override {
+    frames_.push_back(Frame{true, {}, {}, 0});
+    return true;
+  }
+  bool key(string_t& k) override {
+    Frame& f = frames_.back();
+    if (!f.keys.insert(k).second)
+      r_.ErrorAt(Reader::KeyPath(PathOf(frames_.size() - 1), k),
+                 "appears twice in the same object (only the last would be kept); remove one");
+    f.key = k;
+    return true;
+  }
+  bool end_object() override {
+    frames_.pop_back();
+    return Value();
+  }
+  bool start_array(std::size_t) override {
+    frames_.push_back(Frame{false, {}, {}, 0});
+    return true;
+  }
+  bool end_array() override {
+    frames_.pop_back();
+    return Value();
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  struct Frame {
+    bool object;
+    std::set<std::string> keys;
+    std::string key;
+    std::size_t index;
+  };
+  bool Value() {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    return true;
+  }
+  // The path of the value held by frame `depth`.
+  std::string PathOf(std::size_t depth) const {
+    std::string path;
+    for (std::size_t i = 0; i < depth; ++i) {
+      const Frame& parent = frames_[i];
+      path = parent.object ? Reader::KeyPath(path, parent.key) : path + "[" + std::to_string(parent.index) + "]";
+    }
+    return path;
+  }
+
+  Reader& r_;
+  std::vector<Frame> frames_;
+};
+
 class Parser {
  public:
-  Parser(std::string_view file, std::vector<std::string>& errors) : r_(file, errors) {}
+  Parser(std::string_view file, std::vector<std::string>& errors, std::vector<std::string>& warnings)
+      : r_(file, errors, warnings) {}
+
+  // Keys that appear twice in one object: the JSON reader keeps only the last,
+  // which silently drops what the designer wrote first.
+  void RepeatedKeys(std::string_view text) {
+    RepeatedKeyFinder finder(r_);
+    json::sax_parse(text.begin(), text.end(), &finder);
+  }
+
+  void Finish() { r_.Finish(); }
+
+  // What a valid description allows but is almost certainly a mistake.
+  void Warnings(const WaveSiteData& data) {
+    for (std::size_t i = 0; i < data.schedule.size(); ++i) {
+      const int wave = data.schedule[i].wave;
+      if (wave < 0) continue;
+      std::string missing;
+      for (const SiteData& site : data.sites) {
+        if (site.spawner.kind == SpawnerType::TimedSpawner) continue;
+        const int count = static_cast<int>(site.spawner.waves.size());
+        if (wave >= count)
+          missing += fmt::format("{}{} ({} wave{}, indices 0 to {})", missing.empty() ? "" : ", ", Quoted(site.name),
+                                 count, count == 1 ? "" : "s", count - 1);
+      }
+      if (!missing.empty())
+        r_.Warn(fmt::format("schedule[{}].wave", i),
+                fmt::format("wave index {} (the {} wave, counting from 0) does not exist at {}; there it logs "
+                            "\"Given wave number is invalid\" and starts nothing",
+                            wave, Ordinal(wave + 1), missing));
+    }
+
+    const double perFrame = 1.0 / static_cast<double>(data.frameSeconds);
+    for (std::size_t i = 0; i < data.sites.size(); ++i) {
+      const double rate = data.sites[i].spawner.spawnRate;
+      if (rate > perFrame * (1 + 1e-6))
+        r_.Warn(fmt::format("sites[{}].spawner.spawnRate", i),
+                fmt::format("{:g} groups per second is more than one per frame: with frames of {:g} s the groups "
+                            "come one per frame, {:g} per second",
+                            rate, static_cast<double>(data.frameSeconds), perFrame));
+    }
+
+    NavigationWarnings(data);
+  }
 
   std::optional<WaveSiteData> Document(const json& root) {
     Node top{&root, ""};
@@ -248,7 +399,7 @@ class Parser {
       if (!u.name.empty()) {
         auto same = std::find_if(data.templates.begin(), data.templates.end(),
                                  [&](const UnitTemplateData& o) { return o.name == u.name; });
-        if (same != data.templates.end()) r_.Error(t.Field("name"), "repeats the template name \"" + u.name + "\"");
+        if (same != data.templates.end()) r_.Error(t.Field("name"), "repeats the template name " + Quoted(u.name));
       }
       data.templates.push_back(u);
     }
@@ -259,9 +410,15 @@ class Parser {
     if (!name) return std::nullopt;
     for (std::size_t i = 0; i < data.templates.size(); ++i)
       if (data.templates[i].name == *name) return static_cast<int>(i);
-    std::string known;
-    for (const auto& t : data.templates) known += (known.empty() ? "" : ", ") + t.name;
-    r_.Error(n, "names no template (known: " + known + ")");
+    // The known names are listed once; later references point back to that message.
+    if (!firstUnknownTemplate_.empty()) {
+      r_.Error(n, "names no template (known: as listed for " + firstUnknownTemplate_ + ")");
+    } else {
+      std::string known;
+      for (const auto& t : data.templates) known += (known.empty() ? "" : ", ") + Cut(t.name);
+      r_.Error(n, "names no template (known: " + known + ")");
+      firstUnknownTemplate_ = n.path;
+    }
     return std::nullopt;
   }
 
@@ -274,7 +431,7 @@ class Parser {
       site.name = r_.Text(s.Field("name"), "Site " + std::to_string(i + 1)).value_or("");
       if (site.name.find('/') != std::string::npos) r_.Error(s.Field("name"), "must not contain \"/\"");
       for (const SiteData& other : data.sites)
-        if (other.name == site.name) r_.Error(s.Field("name"), "repeats the site name \"" + site.name + "\"");
+        if (other.name == site.name) r_.Error(s.Field("name"), "repeats the site name " + Quoted(site.name));
       OptionalText(s.Field("description"));
       StartArea(s.Field("startArea"), site.startArea);
       Spawner(s.Field("spawner"), data, site.spawner);
@@ -485,6 +642,91 @@ class Parser {
     }
   }
 
+  // End points that no unit can reach, and start entries from which no unit can
+  // walk: off the grid, on blocked ground, or walled in. Reachability is decided
+  // from the middle of each start entry, on the same grid the run uses.
+  void NavigationWarnings(const WaveSiteData& data) {
+    const NavigationData& nav = data.navigation;
+    platform::NavGrid grid(nav.origin, nav.cellSize, nav.width, nav.depth);
+    for (const auto& [from, to] : nav.blocked) grid.SetBlockedArea(from, to);
+    const std::vector<int> region = Regions(grid);
+    // The walkable region of a point; -1 off the grid, -2 on blocked ground.
+    auto regionOf = [&](Vector3 p) {
+      int x = 0, z = 0;
+      if (!grid.CellOf(p, x, z)) return -1;
+      const int r = region[static_cast<std::size_t>(z) * static_cast<std::size_t>(grid.width()) +
+                           static_cast<std::size_t>(x)];
+      return r < 0 ? -2 : r;
+    };
+    for (std::size_t i = 0; i < data.sites.size(); ++i) {
+      const SiteData& site = data.sites[i];
+      if (!site.endPoints.enabled) continue;
+      std::vector<int> startRegions;
+      for (std::size_t j = 0; j < site.startArea.entries.size(); ++j) {
+        const int r = regionOf(site.startArea.entries[j].position);
+        if (r >= 0) {
+          startRegions.push_back(r);
+          continue;
+        }
+        r_.Warn(fmt::format("sites[{}].startArea.entries[{}].position", i, j),
+                fmt::format("lies {}: units placed there cannot walk, so each of them drops every end point it "
+                            "tries from its template's list and is removed",
+                            r == -1 ? "off the navigation grid" : "on blocked ground"));
+      }
+      for (std::size_t k = 0; k < site.endPoints.points.size(); ++k) {
+        const int r = regionOf(site.endPoints.points[k].position);
+        std::string where;
+        if (r == -1)
+          where = "lies off the navigation grid";
+        else if (r == -2)
+          where = "lies on blocked ground";
+        else if (!startRegions.empty() &&
+                 std::find(startRegions.begin(), startRegions.end(), r) == startRegions.end())
+          where = "is walled in: no start entry of this site can reach it";
+        if (where.empty()) continue;
+        r_.Warn(fmt::format("sites[{}].endPoints.points[{}].position", i, k),
+                where + "; every unit sent there is turned away (the end point is dropped from its template's list) "
+                        "and removed when no other end point is left");
+      }
+    }
+  }
+
+  // Connected walkable regions of the grid (four neighbours: a diagonal step
+  // needs both side cells walkable, so it never joins regions); -1 for blocked.
+  static std::vector<int> Regions(const platform::NavGrid& grid) {
+    const int w = grid.width(), d = grid.depth();
+    std::vector<int> region(static_cast<std::size_t>(w) * static_cast<std::size_t>(d), -1);
+    std::vector<int> stack;
+    int next = 0;
+    for (int start = 0; start < w * d; ++start) {
+      if (region[static_cast<std::size_t>(start)] != -1 || !grid.IsWalkable(start % w, start / w)) continue;
+      region[static_cast<std::size_t>(start)] = next;
+      stack.push_back(start);
+      while (!stack.empty()) {
+        const int c = stack.back();
+        stack.pop_back();
+        const int cx = c % w, cz = c / w;
+        const int nx[4] = {cx - 1, cx + 1, cx, cx}, nz[4] = {cz, cz, cz - 1, cz + 1};
+        for (int n = 0; n < 4; ++n) {
+          if (!grid.InGrid(nx[n], nz[n]) || !grid.IsWalkable(nx[n], nz[n])) continue;
+          const std::size_t cell = static_cast<std::size_t>(nz[n]) * static_cast<std::size_t>(w) +
+                                   static_cast<std::size_t>(nx[n]);
+          if (region[cell] != -1) continue;
+          region[cell] = next;
+          stack.push_back(static_cast<int>(cell));
+        }
+      }
+      ++next;
+    }
+    return region;
+  }
+
+  static std::string Ordinal(int n) {
+    const int mod100 = n % 100, mod10 = n % 10;
+    const char* suffix = (mod100 >= 11 && mod100 <= 13) ? "th" : mod10 == 1 ? "st" : mod10 == 2 ? "nd" : mod10 == 3 ? "rd" : "th";
+    return std::to_string(n) + suffix;
+  }
+
   // One-metre cells over everything the sites name, with a margin of 5 m.
   static void AutoGrid(WaveSiteData& data) {
     bool any = false;
@@ -530,6 +772,7 @@ class Parser {
   }
 
   Reader r_;
+  std::string firstUnknownTemplate_;
 };
 
 // 1-based line and column of a byte offset.
@@ -575,7 +818,11 @@ WaveSiteLoad ParseWaveSite(std::string_view text, std::string_view fileName) {
     return load;
   }
   try {
-    load.data = Parser(fileName, load.errors).Document(root);
+    Parser parser(fileName, load.errors, load.warnings);
+    parser.RepeatedKeys(text);
+    load.data = parser.Document(root);
+    if (load.data && load.errors.empty()) parser.Warnings(*load.data);
+    parser.Finish();
   } catch (const std::exception& e) {
     // The checks above read only what they have tested; this is a last guard.
     load.errors.push_back(fmt::format("{}: could not be read: {}", fileName, e.what()));

@@ -159,6 +159,9 @@ struct WaveSiteData {
 struct WaveSiteLoad {
   std::optional<WaveSiteData> data;
   std::vector<std::string> errors;
+  // What the file allows but is almost certainly a mistake, in the same form as
+  // the errors; only a valid description is checked for them.
+  std::vector<std::string> warnings;
 };
 
 // `fileName` is used in the messages only.

@@ -161,24 +161,46 @@ TEST(WaveSitePreviewTest, TimedRunsAreSummarisedPerRunAndTheLogIsKept) {
   EXPECT_FLOAT_EQ(r.logTimes[0], 2.0f);
 }
 
-TEST(WaveSitePreviewTest, ThePictureShowsTheSiteAndEverySpawnByWave) {
+TEST(WaveSitePreviewTest, ThePictureShowsTheSiteAndEveryUnitByWaveInTheDesignersWords) {
   const PreviewReport r = RunWaveSitePreview(Parse(kGate));
-  int spawnMarks = 0, areas = 0, lastPoint = 0, endPoints = 0;
+  int spawnMarks = 0, paths = 0, stillAlive = 0, areas = 0, lastPoint = 0, endPoints = 0, endLabels = 0,
+      siteLabels = 0;
   for (const platform::DebugShape& s : r.drawing) {
-    spawnMarks += s.owner.rfind("Gate wave ", 0) == 0;
-    areas += s.owner == "Gate/ListOfBoxes" && s.kind == platform::ShapeKind::WireCube;
-    lastPoint += s.owner == "Gate/ListOfBoxes" && s.color == platform::Color::red();
-    endPoints += s.owner == "Gate/EndPoint" && s.kind == platform::ShapeKind::WireSphere;
+    spawnMarks += s.owner.rfind("Gate wave ", 0) == 0 && s.owner.ends_with(": placed here");
+    paths += s.owner.rfind("Gate wave ", 0) == 0 && s.owner.ends_with(": path to its end point");
+    stillAlive += s.owner.rfind("Gate wave ", 0) == 0 && s.owner.ends_with(": still alive here at the end");
+    areas += s.owner == "Gate: start area" && s.kind == platform::ShapeKind::WireCube;
+    lastPoint += s.owner == "Gate: last start point chosen" && s.color == platform::Color::red();
+    endPoints += s.owner == "Gate: end point" && s.kind == platform::ShapeKind::WireSphere;
+    endLabels += s.kind == platform::ShapeKind::Label && s.text == "Gate end point 1: Grunt";
+    siteLabels += s.kind == platform::ShapeKind::Label && s.text == "Gate";
+    EXPECT_EQ(s.owner.find('/'), std::string::npos) << s.owner;  // no internal object/component names
   }
   EXPECT_EQ(spawnMarks, 12);
+  EXPECT_GE(paths, 10);       // every grunt walks a path of one or more legs
+  EXPECT_EQ(stillAlive, 2);   // the brutes have no end point and stay
   EXPECT_EQ(areas, 2);
   EXPECT_EQ(lastPoint, 1);
   EXPECT_EQ(endPoints, 1);
-  EXPECT_EQ(r.drawing.back().color, platform::Color::red());  // the last point stays visible on top
+  EXPECT_EQ(endLabels, 1);    // brutes are listed as having no end points
+  EXPECT_EQ(siteLabels, 1);
+  EXPECT_EQ(r.drawing.back().kind, platform::ShapeKind::Label);  // labels and the last point stay visible on top
   const std::string svg = PreviewSvg(r, "Gate preview");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
-  EXPECT_NE(svg.find("Gate wave 1 spawn"), std::string::npos);
-  EXPECT_NE(svg.find("Gate wave 2 spawn"), std::string::npos);
+  EXPECT_NE(svg.find("Gate wave 1: placed here"), std::string::npos);
+  EXPECT_NE(svg.find("Gate wave 2: placed here"), std::string::npos);
+  EXPECT_EQ(svg.find("WireSphere,"), std::string::npos);  // the legend names no shape kinds
+
+  // One wave alone: only its units, the site drawn the same.
+  const std::vector<platform::DebugShape> second = PreviewDrawing(r, 1);
+  int secondMarks = 0, firstMarks = 0;
+  for (const platform::DebugShape& s : second) {
+    secondMarks += s.owner == "Gate wave 2: placed here";
+    firstMarks += s.owner == "Gate wave 1: placed here";
+  }
+  EXPECT_EQ(secondMarks, 3);
+  EXPECT_EQ(firstMarks, 0);
+  EXPECT_EQ(PreviewWaveCount(r), 2);
 }
 
 TEST(WaveSitePreviewTest, TheShippedExamplesRunToTheEnd) {
