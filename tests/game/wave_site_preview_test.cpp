@@ -203,6 +203,117 @@ TEST(WaveSitePreviewTest, ThePictureShowsTheSiteAndEveryUnitByWaveInTheDesigners
   EXPECT_EQ(PreviewWaveCount(r), 2);
 }
 
+PreviewReport RunExample(const char* name) {
+  WaveSiteLoad load = LoadWaveSiteFile(std::filesystem::path(ROBO_SOURCE_DIR) / "content" / "waves" / name);
+  EXPECT_TRUE(load.data);
+  return load.data ? RunWaveSitePreview(*load.data) : PreviewReport{};
+}
+
+bool HasNote(const PreviewReport& r, const std::string& start) {
+  for (const std::string& n : r.notes)
+    if (n.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+// What became of every unit, on the shipped examples.
+TEST(WaveSitePreviewTest, OutcomesPerWaveOnTheExamples) {
+  // The gate: every unit reaches an end point it can walk to (the walled-in one
+  // is dropped from the list and never reached), none is left.
+  const PreviewReport gate = RunExample("gate_assault.json");
+  ASSERT_EQ(gate.sites.size(), 1u);
+  for (const WaveSummary& w : gate.sites[0].waves) {
+    SCOPED_TRACE(w.number);
+    EXPECT_EQ(w.placed, w.planned);
+    EXPECT_EQ(w.reached, w.placed);
+    EXPECT_EQ(w.alive(), 0);
+  }
+  EXPECT_TRUE(gate.notes.empty()) << ::testing::PrintToString(gate.notes);
+  for (const SpawnMark& m : gate.spawns) EXPECT_NE(m.destination, (platform::Vector3{14, 0, -18}));
+
+  // The meadow: the sites' counts add up to the labels; the river units that walk
+  // through the meadow's end point on their way are removed there; meadow units
+  // placed above or below the ground stand at their end point, alive, and a
+  // note says why; the total is explained.
+  const PreviewReport meadow = RunExample("meadow_two_sites.json");
+  ASSERT_EQ(meadow.sites.size(), 2u);
+  int placed = 0, alive = 0;
+  for (const SiteSummary& site : meadow.sites)
+    for (const WaveSummary& w : site.waves) {
+      placed += w.placed;
+      alive += w.alive();
+      EXPECT_EQ(w.placed, w.reached + w.unreachable + w.destroyed + w.alive());
+    }
+  EXPECT_EQ(meadow.deployedLabel, "Deployed Enemies: " + std::to_string(placed));
+  EXPECT_EQ(meadow.aliveLabel, "Alive Enemies: " + std::to_string(alive));
+  EXPECT_GT(meadow.sites[1].waves[0].destroyed, 0);
+  EXPECT_GT(meadow.sites[0].waves[0].aliveAtEndPoint, 0);
+  EXPECT_TRUE(HasNote(meadow, "\"Total Enemies\" (33) differs from what was deployed (77)"));
+  EXPECT_NE(meadow.notes[0].find("timed sites never announce a total (\"River\")"), std::string::npos);
+  EXPECT_TRUE(HasNote(meadow, std::to_string(meadow.sites[0].waves[0].aliveAtEndPoint +
+                                             meadow.sites[0].waves[1].aliveAtEndPoint) +
+                                  " units stand at their end point and are still alive; "));
+
+  // The endless patrol has no end points: everything placed is still there.
+  const PreviewReport patrol = RunExample("endless_patrol.json");
+  EXPECT_EQ(patrol.sites[0].waves[0].alive(), patrol.sites[0].waves[0].placed);
+  EXPECT_TRUE(HasNote(patrol, "\"Total Enemies\" (0) differs from what was deployed"));
+}
+
+// A unit that no end point can be reached from is removed at once and counted
+// apart; a schedule entry that restarts a running deployment explains why more
+// units are placed than planned.
+TEST(WaveSitePreviewTest, UnreachableUnitsAndRestartedDeploymentsAreExplained) {
+  const PreviewReport r = RunWaveSitePreview(Parse(R"({
+    "seconds": 20,
+    "templates": [{"name": "Grunt"}],
+    "sites": [{"name": "Pit",
+               "startArea": {"kind": "Transform", "entries": [{"position": [0, 0, 0]}]},
+               "spawner": {"kind": "PerWaveCustom", "spawnRate": 1,
+                           "waves": [{"enemies": [{"template": "Grunt", "amount": 4}]}]},
+               "endPoints": {"points": [{"position": [0, 0, 10]}]}}],
+    "navigation": {"origin": [-10, 0, -10], "width": 20, "depth": 25,
+                   "blocked": [{"from": [-10, 0, 4], "to": [10, 0, 5]}]},
+    "schedule": [{"at": 0}, {"at": 1.5, "wave": 0}]
+  })"));
+  const WaveSummary& w = r.sites[0].waves[0];
+  EXPECT_EQ(w.planned, 4);
+  EXPECT_EQ(w.placed, 6);  // 2 placed, then the restart places all 4 again
+  EXPECT_EQ(w.unreachable, 6);
+  EXPECT_EQ(w.alive(), 0);
+  EXPECT_TRUE(HasNote(r, "\"Pit\" wave 1 placed 6 units of 4 planned: a start that comes while one of its deployments "
+                         "is still running"));
+  int removedMarks = 0;
+  for (const platform::DebugShape& s : r.drawing) removedMarks += s.owner == "Pit: removed at once, no reachable end point";
+  EXPECT_EQ(removedMarks, 6);
+}
+
+// The run is bounded by its work, frames x live units, not only by the units
+// placed: a small file asking for many units in short frames stops with an error.
+TEST(WaveSitePreviewTest, TheWorkBudgetStopsALongRun) {
+  const WaveSiteData data = Parse(R"({
+    "seconds": 3600, "frameSeconds": 0.001,
+    "templates": [{"name": "G"}],
+    "sites": [{"name": "S", "startArea": {"kind": "Transform", "entries": [{"position": [0, 0, 0]}]},
+               "spawner": {"kind": "PerWaveCustom", "spawnRate": 100,
+                           "waves": [{"enemies": [{"template": "G", "amount": 20000, "groupSize": 1000}]}]}}],
+    "schedule": [{"at": 0}]
+  })");
+  int calls = 0;
+  float lastSeconds = 0;
+  PreviewOptions options;
+  options.progress = [&](float seconds, int alive) {
+    ++calls;
+    lastSeconds = seconds;
+    EXPECT_LE(alive, 20000);
+  };
+  const PreviewReport r = RunWaveSitePreview(data, options);
+  EXPECT_EQ(r.error.rfind("stopped at ", 0), 0u) << r.error;
+  EXPECT_NE(r.error.find("the work budget of 20000000 unit-frames (frames x live units) is used up"), std::string::npos);
+  EXPECT_GT(r.work, kMaxWorkUnitFrames);
+  EXPECT_LT(lastSeconds, 3.0f);
+  EXPECT_GT(calls, 1000);  // once per frame
+}
+
 TEST(WaveSitePreviewTest, TheShippedExamplesRunToTheEnd) {
   namespace fs = std::filesystem;
   for (const auto& entry : fs::directory_iterator(fs::path(ROBO_SOURCE_DIR) / "content" / "waves")) {
