@@ -230,13 +230,13 @@ int Trials() {
 // A store that writes its file in place: the temporary file is the real file,
 // truncated, then written in small chunks, each flushed (as slow storage would take
 // its time), and the rename is a no-op. No backup either, since a hard link would
-// share the torn inode.
+// share the torn inode, and no locks, since the "temporary" file is the locked one.
 class InPlaceOps : public FileOps {
  public:
   explicit InPlaceOps(std::string path) : path_(std::move(path)), temp_(path_ + ".tmp") {}
 
   int Open(const std::string& path, int flags, mode_t mode) override {
-    if (path == temp_) return FileOps::Open(path_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (IsTemp(path)) return FileOps::Open(path_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     return FileOps::Open(path, flags, mode);
   }
   ssize_t Write(int fd, const void* data, std::size_t size) override {
@@ -244,20 +244,28 @@ class InPlaceOps : public FileOps {
     if (n > 0) FileOps::Fsync(fd);
     return n;
   }
+  int Flock(int, int) override { return 0; }
   int Rename(const std::string& from, const std::string& to) override {
-    if (from == temp_) return 0;
+    if (IsTemp(from)) return 0;
     return FileOps::Rename(from, to);
+  }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    if (IsTemp(from)) return 0;
+    return FileOps::RenameNoReplace(from, to);
   }
   int Link(const std::string&, const std::string&) override {
     errno = EPERM;
     return -1;
   }
   int Unlink(const std::string& path) override {
-    if (path == temp_) return 0;
+    if (IsTemp(path)) return 0;
     return FileOps::Unlink(path);
   }
 
  private:
+  // Every temporary name the store may pick.
+  bool IsTemp(const std::string& path) const { return path.rfind(temp_, 0) == 0; }
+
   std::string path_;
   std::string temp_;
 };

@@ -102,6 +102,14 @@ class FailingRename : public FileOps {
     }
     return FileOps::Rename(from, to);
   }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    ++renames;
+    if (fail) {
+      errno = EIO;
+      return -1;
+    }
+    return FileOps::RenameNoReplace(from, to);
+  }
 };
 
 TEST(PreferencesBatch, FileStoreWritesTheBatchAsOneFile) {
