@@ -14,6 +14,11 @@
 // adds its subcommand with a callback that does the work. The callback returns
 // normally on success and throws CommandFailed (status 1) or CLI11's own errors
 // otherwise; RunProgram turns them into the statuses above.
+//
+// SetUpProgram requires one subcommand. A command that should also run when
+// none is given relaxes that with app.require_subcommand(0, 1) and sets
+// app.callback() to run itself when app.get_subcommands() is empty; an unknown
+// first word is still reported as an unknown subcommand.
 
 #include <CLI/CLI.hpp>
 
