@@ -3,16 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
-#include <system_error>
+
+#include "game/JsonReader.h"
 
 #include "platform/physics/Navigation.h"
 
@@ -23,297 +19,15 @@ using platform::Vector3;
 
 namespace {
 
-constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
-// Problems listed per document; the rest are counted in one line.
-constexpr std::size_t kMaxListedProblems = 50;
-
-// A name from the document, cut for a message.
-std::string Cut(const std::string& name) { return name.size() > 40 ? name.substr(0, 37) + "..." : name; }
-std::string Quoted(const std::string& name) { return "\"" + Cut(name) + "\""; }
-
-// A short picture of a value for a message. Containers are described rather than
-// printed, so a deeply nested value is never walked.
-std::string Shown(const json& j) {
-  std::string s;
-  if (j.is_object()) {
-    s = j.empty() ? "{}" : "an object";
-  } else if (j.is_array()) {
-    const bool flat = j.size() <= 8 && std::all_of(j.begin(), j.end(), [](const json& e) { return e.is_primitive(); });
-    s = flat ? j.dump() : "a list of " + std::to_string(j.size()) + " entries";
-  } else {
-    s = j.dump();
-  }
-  if (s.size() > 40) s = s.substr(0, 37) + "...";
-  return s;
-}
-
-std::string Number(double v) { return fmt::format("{:g}", v); }
-
-// A place in the document: the value and its path.
-struct Node {
-  const json* value;
-  std::string path;
-
-  Node Field(std::string_view key) const {
-    std::string p = path.empty() ? std::string(key) : path + "." + std::string(key);
-    auto it = value->find(key);
-    return Node{it == value->end() ? nullptr : &*it, std::move(p)};
-  }
-  Node Element(std::size_t i) const { return Node{&(*value)[i], path + "[" + std::to_string(i) + "]"}; }
-  bool present() const { return value != nullptr; }
-};
-
-class Reader {
- public:
-  Reader(std::string_view file, std::vector<std::string>& errors, std::vector<std::string>& warnings)
-      : file_(file), errors_(errors), warnings_(warnings) {}
-
-  void Error(const Node& n, const std::string& message) { ErrorAt(n.path, message); }
-  // The path of a key that came from the document: long keys are cut, so a
-  // message never grows with the size of the file.
-  static std::string KeyPath(const std::string& path, const std::string& key) {
-    const std::string shown = key.size() > 40 ? key.substr(0, 37) + "..." : key;
-    return path.empty() ? shown : path + "." + shown;
-  }
-  void ErrorAt(const std::string& path, const std::string& message) {
-    ++errorCount_;
-    if (errors_.size() < kMaxListedProblems)
-      errors_.push_back(fmt::format("{}: {}: {}", file_, path.empty() ? "(top level)" : path, message));
-  }
-  void Warn(const std::string& path, const std::string& message) {
-    ++warningCount_;
-    if (warnings_.size() < kMaxListedProblems)
-      warnings_.push_back(fmt::format("{}: {}: {}", file_, path.empty() ? "(top level)" : path, message));
-  }
-  std::size_t errorCount() const { return errorCount_; }
-
-  // Closes the lists: what went beyond the listed problems is counted in one line.
-  void Finish() {
-    if (errorCount_ > errors_.size())
-      errors_.push_back(fmt::format("{}: ... and {} more problems not listed", file_, errorCount_ - errors_.size()));
-    if (warningCount_ > warnings_.size())
-      warnings_.push_back(
-          fmt::format("{}: ... and {} more warnings not listed", file_, warningCount_ - warnings_.size()));
-  }
-
-  // An object whose keys all come from `allowed`.
-  bool Object(const Node& n, std::initializer_list<std::string_view> allowed) {
-    if (!n.value->is_object()) {
-      Error(n, "must be an object (got " + Shown(*n.value) + ")");
-      return false;
-    }
-    for (auto it = n.value->begin(); it != n.value->end(); ++it) {
-      if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
-        std::string known;
-        for (std::string_view a : allowed) known += (known.empty() ? "" : ", ") + std::string(a);
-        ErrorAt(KeyPath(n.path, it.key()), "is not a known field here (known: " + known + ")");
-      }
-    }
-    return true;
-  }
-
-  // An array of `min` to `max` elements; false (reported) otherwise or when absent and required.
-  bool Array(const Node& n, std::size_t min, std::size_t max) {
-    if (!n.present()) {
-      Error(n, "is missing");
-      return false;
-    }
-    if (!n.value->is_array()) {
-      Error(n, "must be a list (got " + Shown(*n.value) + ")");
-      return false;
-    }
-    const std::size_t size = n.value->size();
-    if (size < min || size > max) {
-      Error(n, min == max ? fmt::format("must list exactly {} entries (got {})", min, size)
-                          : fmt::format("must list {} to {} entries (got {})", min, max, size));
-      return false;
-    }
-    return true;
-  }
-
-  std::optional<long long> Int(const Node& n, long long min, long long max, std::optional<long long> fallback) {
-    if (!n.present()) {
-      if (!fallback) Error(n, "is missing");
-      return fallback;
-    }
-    const json& j = *n.value;
-    long long v = 0;
-    bool ok = false;
-    if (j.is_number_integer()) {
-      if (j.is_number_unsigned()) {
-        auto u = j.get<std::uint64_t>();
-        ok = u <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max());
-        v = ok ? static_cast<long long>(u) : 0;
-      } else {
-        v = j.get<long long>();
-        ok = true;
-      }
-    }
-    if (!ok || v < min || v > max) {
-      Error(n, fmt::format("must be a whole number from {} to {} (got {})", min, max, Shown(j)));
-      return std::nullopt;
-    }
-    return v;
-  }
-
-  std::optional<float> Float(const Node& n, double min, double max, std::optional<float> fallback,
-                             bool minExclusive = false) {
-    if (!n.present()) {
-      if (!fallback) Error(n, "is missing");
-      return fallback;
-    }
-    const json& j = *n.value;
-    const double v = j.is_number() ? j.get<double>() : std::numeric_limits<double>::quiet_NaN();
-    if (!std::isfinite(v) || v < min || v > max || (minExclusive && v == min)) {
-      Error(n, fmt::format("must be a number {} {} and at most {} (got {})", minExclusive ? "above" : "of at least",
-                           Number(min), Number(max), Shown(j)));
-      return std::nullopt;
-    }
-    // The game keeps 32-bit floats: a value that passes as a double but rounds to
-    // the bound (1e-308 becomes 0) would silently run as something else.
-    const float f = static_cast<float>(v);
-    if (minExclusive && !(static_cast<double>(f) > min)) {
-      Error(n, fmt::format("is too close to {} to be kept as a 32-bit float (got {}); use a value of at least {:g}",
-                           Number(min), Shown(j), std::max(min * (1 + 1e-6), 1e-6)));
-      return std::nullopt;
-    }
-    return f;
-  }
-
-  std::optional<bool> Bool(const Node& n, bool fallback) {
-    if (!n.present()) return fallback;
-    if (!n.value->is_boolean()) {
-      Error(n, "must be true or false (got " + Shown(*n.value) + ")");
-      return std::nullopt;
-    }
-    return n.value->get<bool>();
-  }
-
-  std::optional<std::string> Text(const Node& n, std::optional<std::string> fallback) {
-    if (!n.present()) {
-      if (!fallback) Error(n, "is missing");
-      return fallback;
-    }
-    if (!n.value->is_string() || n.value->get_ref<const std::string&>().empty()) {
-      Error(n, "must be a non-empty text (got " + Shown(*n.value) + ")");
-      return std::nullopt;
-    }
-    return n.value->get<std::string>();
-  }
-
-  // Three numbers, each in [min, max].
-  std::optional<Vector3> Vec3(const Node& n, double min, double max, std::optional<Vector3> fallback) {
-    if (!n.present()) {
-      if (!fallback) Error(n, "is missing");
-      return fallback;
-    }
-    const json& j = *n.value;
-    bool ok = j.is_array() && j.size() == 3;
-    float xyz[3] = {0, 0, 0};
-    for (std::size_t i = 0; ok && i < 3; ++i) {
-      const double v = j[i].is_number() ? j[i].get<double>() : std::numeric_limits<double>::quiet_NaN();
-      ok = std::isfinite(v) && v >= min && v <= max;
-      xyz[i] = static_cast<float>(v);
-    }
-    if (!ok) {
-      Error(n, fmt::format("must be a list of three numbers [x, y, z], each from {} to {} (got {})", Number(min),
-                           Number(max), Shown(j)));
-      return std::nullopt;
-    }
-    return Vector3{xyz[0], xyz[1], xyz[2]};
-  }
-
-  template <class E>
-  std::optional<E> Enum(const Node& n, std::initializer_list<std::pair<std::string_view, E>> names,
-                        std::optional<E> fallback) {
-    if (!n.present()) {
-      if (!fallback) Error(n, "is missing");
-      return fallback;
-    }
-    if (n.value->is_string()) {
-      const std::string& s = n.value->get_ref<const std::string&>();
-      for (const auto& [name, value] : names)
-        if (name == s) return value;
-    }
-    std::string known;
-    for (const auto& [name, value] : names) known += (known.empty() ? "\"" : ", \"") + std::string(name) + "\"";
-    Error(n, "must be one of " + known + " (got " + Shown(*n.value) + ")");
-    return std::nullopt;
-  }
-
- private:
-  std::string file_;
-  std::vector<std::string>& errors_;
-  std::vector<std::string>& warnings_;
-  std::size_t errorCount_ = 0;
-  std::size_t warningCount_ = 0;
-};
+using jsonread::Cut;
+using jsonread::Node;
+using jsonread::Number;
+using jsonread::Quoted;
+using jsonread::Reader;
+using jsonread::Shown;
 
 constexpr double kWorld = 100000.0;  // coordinates stay within +-100 km
 
-// Walks the document as the reader sees it and reports every key that repeats
-// a key of the same object, with the object's path.
-class RepeatedKeyFinder final : public nlohmann::json_sax<json> {
- public:
-  explicit RepeatedKeyFinder(Reader& r) : r_(r) {}
-
-  bool null() override { return Value(); }
-  bool boolean(bool) override { return Value(); }
-  bool number_integer(number_integer_t) override { return Value(); }
-  bool number_unsigned(number_unsigned_t) override { return Value(); }
-  bool number_float(number_float_t, const string_t&) override { return Value(); }
-  bool string(string_t&) override { return Value(); }
-  bool binary(binary_t&) override { return Value(); }
-  bool start_object(std::size_t) override {
-    frames_.push_back(Frame{true, {}, {}, 0});
-    return true;
-  }
-  bool key(string_t& k) override {
-    Frame& f = frames_.back();
-    if (!f.keys.insert(k).second)
-      r_.ErrorAt(Reader::KeyPath(PathOf(frames_.size() - 1), k),
-                 "appears twice in the same object (only the last would be kept); remove one");
-    f.key = k;
-    return true;
-  }
-  bool end_object() override {
-    frames_.pop_back();
-    return Value();
-  }
-  bool start_array(std::size_t) override {
-    frames_.push_back(Frame{false, {}, {}, 0});
-    return true;
-  }
-  bool end_array() override {
-    frames_.pop_back();
-    return Value();
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  struct Frame {
-    bool object;
-    std::set<std::string> keys;
-    std::string key;
-    std::size_t index;
-  };
-  bool Value() {
-    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
-    return true;
-  }
-  // The path of the value held by frame `depth`.
-  std::string PathOf(std::size_t depth) const {
-    std::string path;
-    for (std::size_t i = 0; i < depth; ++i) {
-      const Frame& parent = frames_[i];
-      path = parent.object ? Reader::KeyPath(path, parent.key) : path + "[" + std::to_string(parent.index) + "]";
-    }
-    return path;
-  }
-
-  Reader& r_;
-  std::vector<Frame> frames_;
-};
 
 class Parser {
  public:
@@ -323,8 +37,7 @@ class Parser {
   // Keys that appear twice in one object: the JSON reader keeps only the last,
   // which silently drops what the designer wrote first.
   void RepeatedKeys(std::string_view text) {
-    RepeatedKeyFinder finder(r_);
-    json::sax_parse(text.begin(), text.end(), &finder);
+    jsonread::ReportRepeatedKeys(text, r_);
   }
 
   void Finish() { r_.Finish(); }
@@ -775,52 +488,16 @@ class Parser {
   std::string firstUnknownTemplate_;
 };
 
-// 1-based line and column of a byte offset.
-std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view text, std::size_t offset) {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return {line, column};
-}
-
 }  // namespace
 
 WaveSiteLoad ParseWaveSite(std::string_view text, std::string_view fileName) {
   WaveSiteLoad load;
-  json root;
-  try {
-    root = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // The library counts the offending byte from 1.
-    const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    auto [line, column] = LineAndColumn(text, at);
-    // The library's text after its own position: what it expected and what it read.
-    const std::string what = e.what();
-    const auto column_at = what.find("column");
-    const auto colon = column_at == std::string::npos ? std::string::npos : what.find(": ", column_at);
-    std::string detail;
-    for (char ch : colon == std::string::npos ? what : what.substr(colon + 2))
-      detail += (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ? '?' : ch;
-    load.errors.push_back(fmt::format("{}:{}:{}: not valid JSON ({})", fileName, line, column, detail));
-    return load;
-  } catch (const json::exception& e) {
-    // A number beyond the range of a double, for example; the library gives no position.
-    const std::string what = e.what();
-    const auto bracket = what.find("] ");
-    load.errors.push_back(fmt::format("{}: not valid JSON ({})", fileName,
-                                      bracket == std::string::npos ? what : what.substr(bracket + 2)));
-    return load;
-  }
+  std::optional<json> root = jsonread::ParseText(text, fileName, load.errors);
+  if (!root) return load;
   try {
     Parser parser(fileName, load.errors, load.warnings);
     parser.RepeatedKeys(text);
-    load.data = parser.Document(root);
+    load.data = parser.Document(*root);
     if (load.data && load.errors.empty()) parser.Warnings(*load.data);
     parser.Finish();
   } catch (const std::exception& e) {
@@ -834,30 +511,9 @@ WaveSiteLoad ParseWaveSite(std::string_view text, std::string_view fileName) {
 
 WaveSiteLoad LoadWaveSiteFile(const std::filesystem::path& path) {
   WaveSiteLoad load;
-  const std::string name = path.string();
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    load.errors.push_back(name + ": no such file");
-    return load;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    load.errors.push_back(name + ": is not a regular file");
-    return load;
-  }
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxFileBytes) {
-    load.errors.push_back(name + ": is larger than 4 MiB");
-    return load;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    load.errors.push_back(name + ": cannot be read (" + std::strerror(errno) + ")");
-    return load;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return ParseWaveSite(buffer.str(), name);
+  std::optional<std::string> text = jsonread::ReadFile(path, load.errors);
+  if (!text) return load;
+  return ParseWaveSite(*text, path.string());
 }
 
 std::string_view ToString(StartPointType kind) {
