@@ -8,6 +8,7 @@
 //   sim_s_per_wall_s   simulated seconds per wall second (higher is better)
 //   frame_time         wall time per frame
 //   enemies_alive      enemy agents alive at the end of the run
+//   allocs_per_frame   heap allocations per frame (waves being deployed included)
 // and the ratio of BM_LevelScene to BM_LevelFloor, the same number of agents as
 // plain objects chasing the player (floors/LevelFloor.cpp): how many times the
 // bare minimum a level frame costs (lower is better; 1 would be no engine cost).
@@ -29,6 +30,7 @@
 #include "platform/kit/EnemyAI.h"
 #include "platform/presentation/UI.h"
 #include "progress/PlayerData.h"
+#include "support/CountingAllocator.h"
 
 using namespace platform;
 
@@ -72,8 +74,9 @@ struct Level {
   }
 };
 
-void Report(benchmark::State& state, std::size_t alive) {
+void Report(benchmark::State& state, std::size_t alive, std::uint64_t allocations) {
   const double frames = static_cast<double>(state.iterations()) * kFrames;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
   state.counters["sim_s_per_wall_s"] = benchmark::Counter(frames * kFrame, benchmark::Counter::kIsRate);
   state.counters["frame_time"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["enemies_alive"] = static_cast<double>(alive);
@@ -84,37 +87,45 @@ std::size_t g_enemies = 51;
 void BM_LevelScene(benchmark::State& state) {
   Level level;
   std::size_t alive = 0;
+  std::uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     level.Build(true);
+    const std::uint64_t before = robo::test::AllocationCount();
     state.ResumeTiming();
     level.world->StepFrames(kFrames, kFrame);
     state.PauseTiming();
+    allocations += robo::test::AllocationCount() - before;
     alive = level.world->FindObjectsOfType<EnemyAI>().size();
     if (level.manager->levelEnded()) state.SkipWithError("the level ended before the last frame");
     state.ResumeTiming();
   }
   g_enemies = alive;
-  Report(state, alive);
+  Report(state, alive, allocations);
 }
 BENCHMARK(BM_LevelScene)->Unit(benchmark::kMillisecond);
 
 void BM_LevelSceneIdle(benchmark::State& state) {
   Level level;
+  std::uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     level.Build(false);
+    const std::uint64_t before = robo::test::AllocationCount();
     state.ResumeTiming();
     level.world->StepFrames(kFrames, kFrame);
+    state.PauseTiming();
+    allocations += robo::test::AllocationCount() - before;
+    state.ResumeTiming();
   }
-  Report(state, 0);
+  Report(state, 0, allocations);
 }
 BENCHMARK(BM_LevelSceneIdle)->Unit(benchmark::kMillisecond);
 
 void BM_LevelFloor(benchmark::State& state) {
   auto floor = robo::bench::MakeFloorLevel(static_cast<int>(g_enemies), 7);
   for (auto _ : state) benchmark::DoNotOptimize(floor->Run(kFrames, kFrame));
-  Report(state, g_enemies);
+  Report(state, g_enemies, 0);
 }
 BENCHMARK(BM_LevelFloor)->Unit(benchmark::kMillisecond);
 

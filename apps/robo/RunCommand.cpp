@@ -4,9 +4,11 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 
+#include "apps/robo/Program.h"
 #include "game/script/GameBinding.h"
 #include "game/script/Runner.h"
 #include "game/script/Script.h"
@@ -31,14 +33,25 @@ class FileBuffer final : public std::streambuf {
 };
 }  // namespace
 
-CLI::App& AddRunCommand(CLI::App& app, RunArgs& args) {
-  CLI::App* run = app.add_subcommand("run", "Play a script headless on virtual time and check what happens");
-  run->add_option("SCRIPT", args.script, "The script file")->required();
-  run->add_option("--seed", args.seed, "Random seed (replaces the script's seed)");
-  run->add_option("--prefs", args.prefs, "Preferences file to run on (default: an empty in-memory store)");
-  run->add_option("--trace", args.trace, "Write every observable event to this file, one JSON object a line");
-  run->add_option("--content", args.content, "Content folder")->capture_default_str();
-  return *run;
+CLI::App& AddRunCommand(CLI::App& app) {
+  auto args = std::make_shared<RunArgs>();
+  CLI::App& run = *app.add_subcommand("run", "Play a script headless on virtual time and check what happens");
+  run.footer(
+      "The script language: README, section \"Scripted runs\"; examples: tests/scenarios/.\n"
+      "Exit status: 0 every check passed; 1 a check failed; 2 the script cannot be read or parsed, the\n"
+      "content is invalid, or the command line is wrong.");
+  run.add_option("SCRIPT", args->script, "the script file")->required();
+  run.add_option("--seed", args->seed, "random seed, 0 or more (replaces the script's seed)")->type_name("N");
+  run.add_option("--prefs", args->prefs, "preferences file to run on (default: an empty in-memory store)")
+      ->type_name("FILE");
+  run.add_option("--trace", args->trace, "write every observable event to FILE, one JSON object a line")
+      ->type_name("FILE");
+  run.add_option("--content", args->content, "content folder")->type_name("DIR")->capture_default_str();
+  run.callback([args] {
+    const int status = RunScript(*args, stdout, stderr);
+    if (status != kExitOk) throw CLI::RuntimeError(status);
+  });
+  return run;
 }
 
 int RunScript(const RunArgs& args, std::FILE* out, std::FILE* err) {

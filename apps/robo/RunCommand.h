@@ -9,10 +9,11 @@
 // folder (default "content").
 //
 // Prints every failed check ("FILE:LINE:COLUMN: ...") and `dump` output on the
-// output stream, and last "N passed, N failed". Exit status: 0 when every check
-// passed, 1 when a check failed, 2 when the script cannot be read or parsed, the
-// content is invalid, or the trace file cannot be written (each problem on the
-// error stream, with its position).
+// output stream as the run goes, and last "N passed, N failed". Exit status: 0
+// when every check passed, 1 when a check failed, 2 when the script cannot be
+// read or parsed, the content is invalid, or the trace file cannot be written
+// (each problem on the error stream, with its position), and 2 for a wrong
+// command line (apps/robo/Program.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -33,8 +34,9 @@ struct RunArgs {
   std::string content = "content";
 };
 
-// Registers the subcommand on `app`; the parsed values land in `args`.
-CLI::App& AddRunCommand(CLI::App& app, RunArgs& args);
+// Registers the subcommand on `app`; its callback runs RunScript on the
+// process's standard streams.
+CLI::App& AddRunCommand(CLI::App& app);
 
 int RunScript(const RunArgs& args, std::FILE* out, std::FILE* err);
 
