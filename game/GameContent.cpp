@@ -73,6 +73,11 @@ class ContentParser {
   ContentParser(std::string_view file, const std::filesystem::path& dir, std::vector<std::string>& errors)
       : r_(file, errors), dir_(dir), errors_(errors) {}
 
+  // Keys repeated in one object: the JSON reader keeps only the last, silently
+  // dropping what was written first.
+  void RepeatedKeys(std::string_view text) { jsonread::ReportRepeatedKeys(text, r_); }
+  void Finish() { r_.Finish(); }
+
   std::optional<GameContent> Document(const json& root) {
     Node top{&root, ""};
     if (!r_.Object(top, {"description", "playerHealth", "transformWait", "settings", "sounds", "robots", "cars",
@@ -370,7 +375,10 @@ std::optional<GameContent> ParseGameContent(std::string_view text, std::string_v
   if (!root) return std::nullopt;
   std::optional<GameContent> content;
   try {
-    content = ContentParser(fileName, dir, errors).Document(*root);
+    ContentParser parser(fileName, dir, errors);
+    parser.RepeatedKeys(text);
+    content = parser.Document(*root);
+    parser.Finish();
   } catch (const std::exception& e) {
     // The parser reads only what it has tested; this is a last guard.
     errors.push_back(fmt::format("{}: could not be read: {}", fileName, e.what()));

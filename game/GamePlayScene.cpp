@@ -26,10 +26,6 @@
 #include "platform/presentation/SkinnedMeshRenderer.h"
 #include "progress/PlayerData.h"
 
-// FlyPlayerShooter.cpp calls this template without its definition in view; the
-// instantiation here gives the linker one.
-template platform::WeaponController* platform::Component::GetComponent<platform::WeaponController>() const;
-
 namespace robo::game {
 
 using parts::AddButton;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -24,7 +25,77 @@ std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view text, std::si
   return {line, column};
 }
 
+
+// Walks the document as the reader sees it and reports every key that repeats
+// a key of the same object, with the object's path.
+class RepeatedKeyFinder final : public nlohmann::json_sax<json> {
+ public:
+  explicit RepeatedKeyFinder(Reader& r) : r_(r) {}
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override {
+    frames_.push_back(Frame{true, {}, {}, 0});
+    return true;
+  }
+  bool key(string_t& k) override {
+    Frame& f = frames_.back();
+    if (!f.keys.insert(k).second)
+      r_.ErrorAt(Reader::KeyPath(PathOf(frames_.size() - 1), k),
+                 "appears twice in the same object (only the last would be kept); remove one");
+    f.key = k;
+    return true;
+  }
+  bool end_object() override {
+    frames_.pop_back();
+    return Value();
+  }
+  bool start_array(std::size_t) override {
+    frames_.push_back(Frame{false, {}, {}, 0});
+    return true;
+  }
+  bool end_array() override {
+    frames_.pop_back();
+    return Value();
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  struct Frame {
+    bool object;
+    std::set<std::string> keys;
+    std::string key;
+    std::size_t index;
+  };
+  bool Value() {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    return true;
+  }
+  // The path of the value held by frame `depth`.
+  std::string PathOf(std::size_t depth) const {
+    std::string path;
+    for (std::size_t i = 0; i < depth; ++i) {
+      const Frame& parent = frames_[i];
+      path = parent.object ? Reader::KeyPath(path, parent.key) : path + "[" + std::to_string(parent.index) + "]";
+    }
+    return path;
+  }
+
+  Reader& r_;
+  std::vector<Frame> frames_;
+};
+
 }  // namespace
+
+void ReportRepeatedKeys(std::string_view text, Reader& r) {
+  RepeatedKeyFinder finder(r);
+  json::sax_parse(text.begin(), text.end(), &finder);
+}
 
 std::optional<json> ParseText(std::string_view text, std::string_view fileName, std::vector<std::string>& errors) {
   try {

@@ -28,6 +28,12 @@ using nlohmann::json;
 using platform::Vector3;
 
 inline constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+// Problems listed per document; the rest are counted in one line.
+inline constexpr std::size_t kMaxListedProblems = 50;
+
+// A name from the document, cut for a message.
+inline std::string Cut(const std::string& name) { return name.size() > 40 ? name.substr(0, 37) + "..." : name; }
+inline std::string Quoted(const std::string& name) { return "\"" + Cut(name) + "\""; }
 
 // A short picture of a value for a message. Containers are described rather than
 // printed, so a deeply nested value is never walked.
@@ -63,12 +69,39 @@ struct Node {
 
 class Reader {
  public:
-  Reader(std::string_view file, std::vector<std::string>& errors) : file_(file), errors_(errors) {}
+  Reader(std::string_view file, std::vector<std::string>& errors, std::vector<std::string>& warnings)
+      : file_(file), errors_(errors), warnings_(&warnings) {}
+  // Without a warning list: warnings are kept by the reader and not shown.
+  Reader(std::string_view file, std::vector<std::string>& errors)
+      : file_(file), errors_(errors), warnings_(&ownWarnings_) {}
 
-  void Error(const Node& n, const std::string& message) {
-    errors_.push_back(fmt::format("{}: {}: {}", file_, n.path.empty() ? "(top level)" : n.path, message));
+  void Error(const Node& n, const std::string& message) { ErrorAt(n.path, message); }
+  // The path of a key that came from the document: long keys are cut, so a
+  // message never grows with the size of the file.
+  static std::string KeyPath(const std::string& path, const std::string& key) {
+    const std::string shown = key.size() > 40 ? key.substr(0, 37) + "..." : key;
+    return path.empty() ? shown : path + "." + shown;
   }
-  std::size_t errorCount() const { return errors_.size(); }
+  void ErrorAt(const std::string& path, const std::string& message) {
+    if (++errorCount_ <= kMaxListedProblems)
+      errors_.push_back(fmt::format("{}: {}: {}", file_, path.empty() ? "(top level)" : path, message));
+  }
+  void Warn(const std::string& path, const std::string& message) {
+    if (++warningCount_ <= kMaxListedProblems)
+      warnings_->push_back(fmt::format("{}: {}: {}", file_, path.empty() ? "(top level)" : path, message));
+  }
+  std::size_t errorCount() const { return errorCount_; }
+
+  // Closes the lists: what went beyond the listed problems (counted per reader,
+  // whatever the lists held before) is counted in one line.
+  void Finish() {
+    if (errorCount_ > kMaxListedProblems)
+      errors_.push_back(
+          fmt::format("{}: ... and {} more problems not listed", file_, errorCount_ - kMaxListedProblems));
+    if (warningCount_ > kMaxListedProblems)
+      warnings_->push_back(
+          fmt::format("{}: ... and {} more warnings not listed", file_, warningCount_ - kMaxListedProblems));
+  }
 
   // An object whose keys all come from `allowed`.
   bool Object(const Node& n, std::initializer_list<std::string_view> allowed) {
@@ -80,7 +113,7 @@ class Reader {
       if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
         std::string known;
         for (std::string_view a : allowed) known += (known.empty() ? "" : ", ") + std::string(a);
-        Error(n.Field(it.key()), "is not a known field here (known: " + known + ")");
+        ErrorAt(KeyPath(n.path, it.key()), "is not a known field here (known: " + known + ")");
       }
     }
     return true;
@@ -143,7 +176,15 @@ class Reader {
                            Number(min), Number(max), Shown(j)));
       return std::nullopt;
     }
-    return static_cast<float>(v);
+    // The game keeps 32-bit floats: a value that passes as a double but rounds to
+    // the bound (1e-308 becomes 0) would silently run as something else.
+    const float f = static_cast<float>(v);
+    if (minExclusive && !(static_cast<double>(f) > min)) {
+      Error(n, fmt::format("is too close to {} to be kept as a 32-bit float (got {}); use a value of at least {:g}",
+                           Number(min), Shown(j), std::max(min * (1 + 1e-6), 1e-6)));
+      return std::nullopt;
+    }
+    return f;
   }
 
   std::optional<bool> Bool(const Node& n, bool fallback) {
@@ -210,7 +251,15 @@ class Reader {
  private:
   std::string file_;
   std::vector<std::string>& errors_;
+  std::vector<std::string> ownWarnings_;
+  std::vector<std::string>* warnings_;
+  std::size_t errorCount_ = 0;
+  std::size_t warningCount_ = 0;
 };
+
+// Reports through `r` every key of `text` that repeats a key of the same object
+// (the JSON reader keeps only the last), with the object's path.
+void ReportRepeatedKeys(std::string_view text, Reader& r);
 
 // Parses `text`; on malformed JSON appends "<file>:<line>:<column>: not valid JSON
 // (...)" (or, without a position, "<file>: not valid JSON (...)") and returns nothing.

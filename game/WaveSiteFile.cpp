@@ -10,6 +10,8 @@
 
 #include "game/JsonReader.h"
 
+#include "platform/physics/Navigation.h"
+
 namespace robo::game {
 
 using nlohmann::json;
@@ -17,16 +19,61 @@ using platform::Vector3;
 
 namespace {
 
+using jsonread::Cut;
 using jsonread::Node;
 using jsonread::Number;
+using jsonread::Quoted;
 using jsonread::Reader;
 using jsonread::Shown;
 
 constexpr double kWorld = 100000.0;  // coordinates stay within +-100 km
 
+
 class Parser {
  public:
-  Parser(std::string_view file, std::vector<std::string>& errors) : r_(file, errors) {}
+  Parser(std::string_view file, std::vector<std::string>& errors, std::vector<std::string>& warnings)
+      : r_(file, errors, warnings) {}
+
+  // Keys that appear twice in one object: the JSON reader keeps only the last,
+  // which silently drops what the designer wrote first.
+  void RepeatedKeys(std::string_view text) {
+    jsonread::ReportRepeatedKeys(text, r_);
+  }
+
+  void Finish() { r_.Finish(); }
+
+  // What a valid description allows but is almost certainly a mistake.
+  void Warnings(const WaveSiteData& data) {
+    for (std::size_t i = 0; i < data.schedule.size(); ++i) {
+      const int wave = data.schedule[i].wave;
+      if (wave < 0) continue;
+      std::string missing;
+      for (const SiteData& site : data.sites) {
+        if (site.spawner.kind == SpawnerType::TimedSpawner) continue;
+        const int count = static_cast<int>(site.spawner.waves.size());
+        if (wave >= count)
+          missing += fmt::format("{}{} ({} wave{}, indices 0 to {})", missing.empty() ? "" : ", ", Quoted(site.name),
+                                 count, count == 1 ? "" : "s", count - 1);
+      }
+      if (!missing.empty())
+        r_.Warn(fmt::format("schedule[{}].wave", i),
+                fmt::format("wave index {} (the {} wave, counting from 0) does not exist at {}; there it logs "
+                            "\"Given wave number is invalid\" and starts nothing",
+                            wave, Ordinal(wave + 1), missing));
+    }
+
+    const double perFrame = 1.0 / static_cast<double>(data.frameSeconds);
+    for (std::size_t i = 0; i < data.sites.size(); ++i) {
+      const double rate = data.sites[i].spawner.spawnRate;
+      if (rate > perFrame * (1 + 1e-6))
+        r_.Warn(fmt::format("sites[{}].spawner.spawnRate", i),
+                fmt::format("{:g} groups per second is more than one per frame: with frames of {:g} s the groups "
+                            "come one per frame, {:g} per second",
+                            rate, static_cast<double>(data.frameSeconds), perFrame));
+    }
+
+    NavigationWarnings(data);
+  }
 
   std::optional<WaveSiteData> Document(const json& root) {
     Node top{&root, ""};
@@ -65,7 +112,7 @@ class Parser {
       if (!u.name.empty()) {
         auto same = std::find_if(data.templates.begin(), data.templates.end(),
                                  [&](const UnitTemplateData& o) { return o.name == u.name; });
-        if (same != data.templates.end()) r_.Error(t.Field("name"), "repeats the template name \"" + u.name + "\"");
+        if (same != data.templates.end()) r_.Error(t.Field("name"), "repeats the template name " + Quoted(u.name));
       }
       data.templates.push_back(u);
     }
@@ -76,9 +123,15 @@ class Parser {
     if (!name) return std::nullopt;
     for (std::size_t i = 0; i < data.templates.size(); ++i)
       if (data.templates[i].name == *name) return static_cast<int>(i);
-    std::string known;
-    for (const auto& t : data.templates) known += (known.empty() ? "" : ", ") + t.name;
-    r_.Error(n, "names no template (known: " + known + ")");
+    // The known names are listed once; later references point back to that message.
+    if (!firstUnknownTemplate_.empty()) {
+      r_.Error(n, "names no template (known: as listed for " + firstUnknownTemplate_ + ")");
+    } else {
+      std::string known;
+      for (const auto& t : data.templates) known += (known.empty() ? "" : ", ") + Cut(t.name);
+      r_.Error(n, "names no template (known: " + known + ")");
+      firstUnknownTemplate_ = n.path;
+    }
     return std::nullopt;
   }
 
@@ -91,7 +144,7 @@ class Parser {
       site.name = r_.Text(s.Field("name"), "Site " + std::to_string(i + 1)).value_or("");
       if (site.name.find('/') != std::string::npos) r_.Error(s.Field("name"), "must not contain \"/\"");
       for (const SiteData& other : data.sites)
-        if (other.name == site.name) r_.Error(s.Field("name"), "repeats the site name \"" + site.name + "\"");
+        if (other.name == site.name) r_.Error(s.Field("name"), "repeats the site name " + Quoted(site.name));
       OptionalText(s.Field("description"));
       StartArea(s.Field("startArea"), site.startArea);
       Spawner(s.Field("spawner"), data, site.spawner);
@@ -302,6 +355,91 @@ class Parser {
     }
   }
 
+  // End points that no unit can reach, and start entries from which no unit can
+  // walk: off the grid, on blocked ground, or walled in. Reachability is decided
+  // from the middle of each start entry, on the same grid the run uses.
+  void NavigationWarnings(const WaveSiteData& data) {
+    const NavigationData& nav = data.navigation;
+    platform::NavGrid grid(nav.origin, nav.cellSize, nav.width, nav.depth);
+    for (const auto& [from, to] : nav.blocked) grid.SetBlockedArea(from, to);
+    const std::vector<int> region = Regions(grid);
+    // The walkable region of a point; -1 off the grid, -2 on blocked ground.
+    auto regionOf = [&](Vector3 p) {
+      int x = 0, z = 0;
+      if (!grid.CellOf(p, x, z)) return -1;
+      const int r = region[static_cast<std::size_t>(z) * static_cast<std::size_t>(grid.width()) +
+                           static_cast<std::size_t>(x)];
+      return r < 0 ? -2 : r;
+    };
+    for (std::size_t i = 0; i < data.sites.size(); ++i) {
+      const SiteData& site = data.sites[i];
+      if (!site.endPoints.enabled) continue;
+      std::vector<int> startRegions;
+      for (std::size_t j = 0; j < site.startArea.entries.size(); ++j) {
+        const int r = regionOf(site.startArea.entries[j].position);
+        if (r >= 0) {
+          startRegions.push_back(r);
+          continue;
+        }
+        r_.Warn(fmt::format("sites[{}].startArea.entries[{}].position", i, j),
+                fmt::format("lies {}: units placed there cannot walk, so each of them drops every end point it "
+                            "tries from its template's list and is removed",
+                            r == -1 ? "off the navigation grid" : "on blocked ground"));
+      }
+      for (std::size_t k = 0; k < site.endPoints.points.size(); ++k) {
+        const int r = regionOf(site.endPoints.points[k].position);
+        std::string where;
+        if (r == -1)
+          where = "lies off the navigation grid";
+        else if (r == -2)
+          where = "lies on blocked ground";
+        else if (!startRegions.empty() &&
+                 std::find(startRegions.begin(), startRegions.end(), r) == startRegions.end())
+          where = "is walled in: no start entry of this site can reach it";
+        if (where.empty()) continue;
+        r_.Warn(fmt::format("sites[{}].endPoints.points[{}].position", i, k),
+                where + "; every unit sent there is turned away (the end point is dropped from its template's list) "
+                        "and removed when no other end point is left");
+      }
+    }
+  }
+
+  // Connected walkable regions of the grid (four neighbours: a diagonal step
+  // needs both side cells walkable, so it never joins regions); -1 for blocked.
+  static std::vector<int> Regions(const platform::NavGrid& grid) {
+    const int w = grid.width(), d = grid.depth();
+    std::vector<int> region(static_cast<std::size_t>(w) * static_cast<std::size_t>(d), -1);
+    std::vector<int> stack;
+    int next = 0;
+    for (int start = 0; start < w * d; ++start) {
+      if (region[static_cast<std::size_t>(start)] != -1 || !grid.IsWalkable(start % w, start / w)) continue;
+      region[static_cast<std::size_t>(start)] = next;
+      stack.push_back(start);
+      while (!stack.empty()) {
+        const int c = stack.back();
+        stack.pop_back();
+        const int cx = c % w, cz = c / w;
+        const int nx[4] = {cx - 1, cx + 1, cx, cx}, nz[4] = {cz, cz, cz - 1, cz + 1};
+        for (int n = 0; n < 4; ++n) {
+          if (!grid.InGrid(nx[n], nz[n]) || !grid.IsWalkable(nx[n], nz[n])) continue;
+          const std::size_t cell = static_cast<std::size_t>(nz[n]) * static_cast<std::size_t>(w) +
+                                   static_cast<std::size_t>(nx[n]);
+          if (region[cell] != -1) continue;
+          region[cell] = next;
+          stack.push_back(static_cast<int>(cell));
+        }
+      }
+      ++next;
+    }
+    return region;
+  }
+
+  static std::string Ordinal(int n) {
+    const int mod100 = n % 100, mod10 = n % 10;
+    const char* suffix = (mod100 >= 11 && mod100 <= 13) ? "th" : mod10 == 1 ? "st" : mod10 == 2 ? "nd" : mod10 == 3 ? "rd" : "th";
+    return std::to_string(n) + suffix;
+  }
+
   // One-metre cells over everything the sites name, with a margin of 5 m.
   static void AutoGrid(WaveSiteData& data) {
     bool any = false;
@@ -347,6 +485,7 @@ class Parser {
   }
 
   Reader r_;
+  std::string firstUnknownTemplate_;
 };
 
 }  // namespace
@@ -356,7 +495,11 @@ WaveSiteLoad ParseWaveSite(std::string_view text, std::string_view fileName) {
   std::optional<json> root = jsonread::ParseText(text, fileName, load.errors);
   if (!root) return load;
   try {
-    load.data = Parser(fileName, load.errors).Document(*root);
+    Parser parser(fileName, load.errors, load.warnings);
+    parser.RepeatedKeys(text);
+    load.data = parser.Document(*root);
+    if (load.data && load.errors.empty()) parser.Warnings(*load.data);
+    parser.Finish();
   } catch (const std::exception& e) {
     // The checks above read only what they have tested; this is a last guard.
     load.errors.push_back(fmt::format("{}: could not be read: {}", fileName, e.what()));

@@ -1,10 +1,13 @@
 #include "apps/robo/PlayCommand.h"
 
+#include "apps/robo/Program.h"
+
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <random>
 
 #include "apps/robo/play/CursesScreen.h"
@@ -20,15 +23,31 @@
 
 namespace robo::app {
 
-CLI::App& AddPlayCommand(CLI::App& app, PlayArgs& args) {
-  CLI::App* cmd = app.add_subcommand("play", "play the game in this terminal (the default command)");
+CLI::App& AddPlayCommand(CLI::App& app) {
+  auto args = std::make_shared<PlayArgs>();
+  CLI::App& cmd = *app.add_subcommand("play", "Play the game in this terminal (what robo runs without a subcommand)");
   CLI::Option* prefs =
-      cmd->add_option("--prefs", args.prefs, "the saved game's file (default: $XDG_DATA_HOME/robo/preferences.txt)");
-  cmd->add_flag("--fresh", args.fresh, "play a new game that reads and writes no saved game")->excludes(prefs);
-  cmd->add_flag("--bell", args.bell, "ring the terminal bell when a level is completed");
-  cmd->add_option("--seed", args.seed, "seed of the game's random source");
-  cmd->add_option("--content", args.content, "the content folder")->check(CLI::ExistingDirectory);
-  return *cmd;
+      cmd.add_option("--prefs", args->prefs, "the saved game's file (default: $XDG_DATA_HOME/robo/preferences.txt)")
+          ->type_name("FILE");
+  cmd.add_flag("--fresh", args->fresh, "play a new game that reads and writes no saved game")->excludes(prefs);
+  cmd.add_flag("--bell", args->bell, "ring the terminal bell when a level is completed");
+  cmd.add_option_function<std::uint64_t>(
+         "--seed", [args](const std::uint64_t& v) { args->seed = v; }, "seed of the game's random source")
+      ->type_name("N");
+  cmd.add_option("--content", args->content, "the content folder (default: the source tree's content/)")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory);
+  auto run = [args] {
+    const int status = RunPlay(*args, stderr);
+    if (status == kExitFailed) throw CommandFailed();
+    if (status != kExitOk) throw CLI::RuntimeError(status);
+  };
+  cmd.callback(run);
+  app.require_subcommand(0, 1);
+  app.callback([&app, run] {
+    if (app.get_subcommands().empty()) run();
+  });
+  return cmd;
 }
 
 int RunPlay(const PlayArgs& args, std::FILE* err) {
@@ -37,11 +56,7 @@ int RunPlay(const PlayArgs& args, std::FILE* err) {
                "robo play: {} is not a terminal; the game needs one to draw in and read keys from "
                "(for a headless run use `robo run`)\n",
                isatty(STDOUT_FILENO) ? "standard input" : "standard output");
-    return 2;
-  }
-  if (args.fresh && !args.prefs.empty()) {
-    fmt::print(err, "robo play: --fresh plays without a saved game; it cannot be used with --prefs\n");
-    return 1;
+    return kExitNoTerminal;
   }
 
   std::vector<std::string> errors;
@@ -50,14 +65,14 @@ int RunPlay(const PlayArgs& args, std::FILE* err) {
   if (!content) {
     for (const auto& e : errors) fmt::print(err, "{}\n", e);
     fmt::print(err, "robo play: the content in {} cannot be used\n", contentDir);
-    return 1;
+    return kExitFailed;
   }
 
   std::string saveError;
   auto save = play::OpenSave(play::SaveChoice{args.prefs, args.fresh}, &saveError);
   if (!save) {
     fmt::print(err, "robo play: {}\n", saveError);
-    return 1;
+    return kExitFailed;
   }
 
   platform::WorldOptions options;
@@ -84,7 +99,7 @@ int RunPlay(const PlayArgs& args, std::FILE* err) {
   if (!screen.Open()) {
     fmt::print(err, "robo play: this terminal cannot be used (TERM={})\n",
                std::getenv("TERM") ? std::getenv("TERM") : "unset");
-    return 2;
+    return kExitNoTerminal;
   }
   game::Boot(world);
 
@@ -116,7 +131,7 @@ int RunPlay(const PlayArgs& args, std::FILE* err) {
   }
   screen.Close();
   save->prefs->Save();
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace robo::app

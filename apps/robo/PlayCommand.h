@@ -12,9 +12,10 @@
 // "LevelComplete" sound starts. --seed fixes the world's random source (the
 // default is drawn from the clock, so runs differ).
 //
-// Exit status: 0 after quitting; 1 when the content or the save folder cannot be
-// used (the reason on the error stream); 2 when standard input or output is not a
-// terminal.
+// Exit status (apps/robo/Program.h): 0 after quitting; 1 when the content or the
+// save folder cannot be used (the reason on the error stream); 2 for a wrong
+// command line, and also when standard input or output is not a terminal (the
+// program cannot be used that way; the message says so).
 
 #include <cstdint>
 #include <cstdio>
@@ -35,8 +36,13 @@ struct PlayArgs {
   std::string content;
 };
 
-CLI::App& AddPlayCommand(CLI::App& app, PlayArgs& args);
+inline constexpr int kExitNoTerminal = 2;
 
+// Registers the subcommand on `app` and makes it what runs when no subcommand is
+// given; its callback runs RunPlay and turns its status into the program's.
+CLI::App& AddPlayCommand(CLI::App& app);
+
+// The command's work; returns the exit status.
 int RunPlay(const PlayArgs& args, std::FILE* err);
 
 }  // namespace robo::app

@@ -1,23 +1,19 @@
-// robo: the game's command-line program.
-//   robo [play] [--prefs FILE] [--fresh] [--bell] [--seed N]   play in the terminal
-//   robo waves FILE [--svg OUT] [--seconds N] [--seed N]   preview a wave site
-
-#include <CLI/CLI.hpp>
-
-#include <cstdio>
+// robo: the game's command-line program. Each subcommand registers itself with
+// one Add<Name>Command call below; Program.h holds the exit statuses.
+//   robo [play] [options]        play in this terminal (PlayCommand.h)
+//   robo waves FILE [options]   preview a wave site (WavesCommand.h)
+//   robo run SCRIPT [options]    play a script headless and check it (RunCommand.h)
 
 #include "apps/robo/PlayCommand.h"
+#include "apps/robo/Program.h"
+#include "apps/robo/RunCommand.h"
 #include "apps/robo/WavesCommand.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"robo: the game's command-line tools"};
-  app.require_subcommand(0, 1);
-  robo::app::PlayArgs play;
-  CLI::App& playCommand = robo::app::AddPlayCommand(app, play);
-  robo::app::WavesArgs waves;
-  CLI::App& wavesCommand = robo::app::AddWavesCommand(app, waves);
-  CLI11_PARSE(app, argc, argv);
-  if (wavesCommand.parsed()) return robo::app::RunWaves(waves, stdout, stderr);
-  if (playCommand.parsed() || app.get_subcommands().empty()) return robo::app::RunPlay(play, stderr);
-  return 0;
+  CLI::App app;
+  robo::app::SetUpProgram(app);
+  robo::app::AddPlayCommand(app);
+  robo::app::AddWavesCommand(app);
+  robo::app::AddRunCommand(app);
+  return robo::app::RunProgram(app, argc, argv);
 }

@@ -168,6 +168,28 @@ TEST(GameContentTest, EveryProblemIsReportedAtOnce) {
   EXPECT_EQ(errors.size(), 3u) << Joined(errors);
 }
 
+// The JSON reader keeps only the last of two equal keys; the first is what a
+// designer wrote and would silently lose.
+TEST(GameContentTest, ARepeatedKeyIsAnErrorWithItsPath) {
+  std::string text = ShippedDocument().dump();
+  text.insert(1, "\"playerHealth\": 5, ");
+  std::vector<std::string> errors;
+  EXPECT_FALSE(ParseGameContent(text, "game.json", kContent, errors));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0], "game.json: playerHealth: appears twice in the same object (only the last would be kept); "
+                       "remove one") << Joined(errors);
+}
+
+// Many problems are listed up to a bound, then counted, so a damaged file never
+// asks for unbounded text.
+TEST(GameContentTest, ProblemsBeyondTheListedOnesAreCounted) {
+  json doc = ShippedDocument();
+  for (int i = 0; i < 80; ++i) doc["unknown" + std::to_string(100 + i)] = i;
+  std::vector<std::string> errors = Errors(doc);
+  ASSERT_EQ(errors.size(), 51u) << Joined(errors);
+  EXPECT_EQ(errors.back(), "game.json: ... and 30 more problems not listed");
+}
+
 // A wave file a level names is reported under its own name, with the level's line
 // pointing to it.
 class WaveFileProblems : public ::testing::Test {
