@@ -144,6 +144,15 @@ TEST_F(PlaySessionTest, ATooSmallTerminalAsksForMoreRoom) {
   session->Render(screen);
   EXPECT_TRUE(screen.Contains("The terminal is 60x20.")) << screen.Text();
   EXPECT_TRUE(screen.Contains("Please make it at least 80x24."));
+  for (auto [w, h] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{kMinWidth - 1, kMinHeight},
+                      std::pair{kMinWidth, kMinHeight - 1}}) {
+    screen.SetSize(w, h);
+    session->Render(screen);  // never draws outside, whatever the size
+    EXPECT_EQ(screen.last().width(), w);
+    if (w >= 30 && h >= 2) {
+      EXPECT_TRUE(screen.Contains("Please make it")) << w << "x" << h;
+    }
+  }
   screen.SetSize(kMinWidth, kMinHeight);
   session->Render(screen);
   EXPECT_FALSE(screen.Contains("Please make it"));
