@@ -73,6 +73,7 @@ bool CursesScreen::Open() {
   nonl();
   keypad(stdscr, TRUE);
   set_escdelay(25);
+  typeahead(-1);  // a frame is drawn whole; keys wait for the next frame
   curs_set(0);
   if (has_colors()) {
     start_color();
