@@ -146,7 +146,11 @@ ArenaCounts DrawArena(Surface& s, int x, int y, int w, int h, const platform::Wo
       if (!toCell(o->transform().position(), col, row)) continue;
       switch (kind) {
         case ArenaKind::Player: {
-          s.Set(col, row, FormGlyph(*o), Style{Colour::Cyan, Colour::Default, true});
+          // An enemy in reach often stands in the form's own cell: the form is then
+          // drawn in reverse red, so the player sees who is hitting it.
+          const bool enemyHere = s.At(col, row).glyph == U'E';
+          s.Set(col, row, FormGlyph(*o),
+                enemyHere ? Style{Colour::Red, Colour::Default, true, true} : Style{Colour::Cyan, Colour::Default, true});
           platform::Vector3 f = o->transform().forward();
           int dc = std::fabs(f.x) > 0.38f ? (f.x > 0 ? 1 : -1) : 0;
           int dr = std::fabs(f.z) > 0.38f ? (f.z > 0 ? -1 : 1) : 0;

@@ -61,6 +61,21 @@ TEST_F(ArenaViewTest, EachKindIsDrawnDistinctlyAroundTheFollowedForm) {
   EXPECT_TRUE(s.Row(0).find("x 10  z") != std::string::npos) << s.Row(0);
 }
 
+TEST_F(ArenaViewTest, AnEnemyInTheFormsCellMarksTheForm) {
+  GameObject& robot = At("Robot_0", {0, 0, 0});
+  robot.tag = "Player";
+  Surface alone(21, 11);
+  DrawArena(alone, 0, 0, 21, 11, world(), Glyphs::Ascii());
+  At("Zombie", {0.3f, 0, 0.4f}).AddComponent<platform::EnemyAI>();
+  Surface beside(21, 11);
+  ArenaCounts counts = DrawArena(beside, 0, 0, 21, 11, world(), Glyphs::Ascii());
+  EXPECT_EQ(Glyph(beside, 0, 0), U'R') << beside.Text();
+  EXPECT_EQ(counts.enemies, 1);
+  int col = 1 + static_cast<int>(std::floor(19.0f / 2.0f)), row = 1 + static_cast<int>(std::floor(9.0f / 2.0f));
+  EXPECT_FALSE(alone.At(col, row).style.reverse);
+  EXPECT_TRUE(beside.At(col, row).style.reverse);
+}
+
 TEST_F(ArenaViewTest, FormsAreNamedByTheirKindAndShowWhereTheyFace) {
   struct Case {
     const char* name;
