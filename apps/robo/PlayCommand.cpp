@@ -67,6 +67,12 @@ int RunPlay(const PlayArgs& args, std::FILE* err) {
     fmt::print(err, "robo play: the content in {} cannot be used\n", contentDir);
     return kExitFailed;
   }
+  // Scene data the content builds must hold together before a player meets it.
+  if (std::vector<std::string> problems = game::CheckGame(*content); !problems.empty()) {
+    for (const auto& p : problems) fmt::print(err, "{}\n", p);
+    fmt::print(err, "robo play: the scenes built from {} are not complete\n", contentDir);
+    return kExitFailed;
+  }
 
   std::string saveError;
   auto save = play::OpenSave(play::SaveChoice{args.prefs, args.fresh}, &saveError);
