@@ -43,6 +43,9 @@ class Component : public Object {
   // Enabled, created, and its object active in the hierarchy.
   bool isActiveAndEnabled() const { return live_; }
   bool started() const { return started_; }
+  // Increases with every component added in the process: within an object, the
+  // order the components were added in.
+  std::uint64_t attachOrder() const { return attachOrder_; }
 
   template <class T>
   T* GetComponent() const;
@@ -110,6 +113,8 @@ class Component : public Object {
   bool wantsUpdate_ = true;
   bool destroying_ = false;
   std::uint32_t ownedSequences_ = 0;
+  std::uint64_t attachOrder_ = 0;
+  static inline std::uint64_t nextAttachOrder_ = 1;
 };
 
 template <class Self, class Base = Component>

@@ -23,18 +23,45 @@ void Transform::SetRotation(Quaternion q) {
 
 Vector3 Transform::lossyScale() const { return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale) : localScale; }
 
+void Transform::GetWorldPose(Vector3& p, Quaternion& r, Vector3& s) const {
+  if (!parent_) {
+    p = localPosition;
+    r = localRotation;
+    s = localScale;
+    return;
+  }
+  Vector3 pp, ps;
+  Quaternion pr;
+  parent_->GetWorldPose(pp, pr, ps);
+  p = pp + pr * Vector3::Scale(ps, localPosition);
+  r = pr * localRotation;
+  s = Vector3::Scale(ps, localScale);
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  return position() + rotation() * Vector3::Scale(lossyScale(), local);
+  Vector3 p, s;
+  Quaternion r;
+  GetWorldPose(p, r, s);
+  return p + r * Vector3::Scale(s, local);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-  Vector3 s = lossyScale();
-  Vector3 local = Quaternion::Inverse(rotation()) * (world - position());
+  Vector3 p, s;
+  Quaternion r;
+  GetWorldPose(p, r, s);
+  Vector3 local = Quaternion::Inverse(r) * (world - p);
   return {local.x * SafeInverse(s.x), local.y * SafeInverse(s.y), local.z * SafeInverse(s.z)};
 }
 
 void Transform::Translate(Vector3 offset, Space space) {
-  SetPosition(position() + (space == Space::Self ? rotation() * offset : offset));
+  if (space == Space::Self) {
+    Vector3 p, s;
+    Quaternion r;
+    GetWorldPose(p, r, s);
+    SetPosition(p + r * offset);
+  } else {
+    SetPosition(position() + offset);
+  }
 }
 
 void Transform::Rotate(Vector3 eulerDeg, Space space) {

@@ -36,6 +36,9 @@ class Transform final : public Behaviour<Transform> {
     SetRotation(q);
   }
   Vector3 lossyScale() const;
+  // position(), rotation() and lossyScale() in one walk up the hierarchy, with the
+  // same results.
+  void GetWorldPose(Vector3& position, Quaternion& rotation, Vector3& lossyScale) const;
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }

@@ -166,6 +166,7 @@ GameObject& World::NewObject(std::string name, Residence residence) {
   Transform* t = transform.get();
   o.transform_ = t;
   t->gameObject_ = &o;
+  t->attachOrder_ = Component::nextAttachOrder_++;
   t->RegisterIdentity();
   o.components_.push_back(std::move(transform));
   return o;
@@ -218,6 +219,7 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
       Component* c = p.original->ConstructCopy(p.storage);
       std::unique_ptr<Component> owned(c);
       c->gameObject_ = p.object;
+      c->attachOrder_ = Component::nextAttachOrder_++;
       c->BindIdentity(p.id);
       // The object is already listed for the setup's lifecycle pass.
       p.object->components_.push_back(std::move(owned));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/core/World.h"
 
 namespace platform {
 
@@ -27,22 +29,63 @@ void Bounds::Encapsulate(Vector3 p) {
 }
 
 Bounds BoxCollider::bounds() const {
-  const Transform& t = transform();
+  Vector3 p, s;
+  Quaternion r;
+  transform().GetWorldPose(p, r, s);
+  auto toWorld = [&](Vector3 local) { return p + r * Vector3::Scale(s, local); };
   Vector3 half = size * 0.5f;
-  Bounds b(t.TransformPoint(center), Vector3::zero());
+  Bounds b(toWorld(center), Vector3::zero());
   for (int i = 0; i < 8; ++i) {
     Vector3 corner{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
-    b.Encapsulate(t.TransformPoint(center + corner));
+    b.Encapsulate(toWorld(center + corner));
   }
   return b;
 }
 
 Bounds SphereCollider::bounds() const {
-  const Transform& t = transform();
-  Vector3 s = t.lossyScale();
+  Vector3 p, s;
+  Quaternion q;
+  transform().GetWorldPose(p, q, s);
   float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
   float r = std::fabs(radius) * scale;
-  return Bounds(t.TransformPoint(center), Vector3{r, r, r} * 2.0f);
+  return Bounds(p + q * Vector3::Scale(s, center), Vector3{r, r, r} * 2.0f);
 }
+
+// --- registry ------------------------------------------------------------------
+
+Colliders& Colliders::Of(World& world) {
+  return world.services().GetOrAdd<Colliders>([] { return std::make_shared<Colliders>(); });
+}
+
+void Colliders::Add(Collider& c) {
+  if (c.registryIndex_ != kNone) return;
+  Entry e{c.gameObject().creationOrder(), c.attachOrder(), &c, dynamic_cast<const SphereCollider*>(&c) != nullptr};
+  if (!entries_.empty() && Before(e, entries_.back())) unsorted_ = true;
+  c.registryIndex_ = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back(e);
+  ++count_;
+}
+
+void Colliders::Remove(Collider& c) {
+  if (c.registryIndex_ == kNone) return;
+  entries_[c.registryIndex_].collider = nullptr;
+  c.registryIndex_ = kNone;
+  holes_ = true;
+  --count_;
+}
+
+const std::vector<Colliders::Entry>& Colliders::Settled() {
+  if (holes_ || unsorted_) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.collider; }),
+                   entries_.end());
+    if (unsorted_) std::stable_sort(entries_.begin(), entries_.end(), Before);
+    for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].collider->registryIndex_ = static_cast<std::uint32_t>(i);
+    holes_ = unsorted_ = false;
+  }
+  return entries_;
+}
+
+void Collider::OnEnable() { Colliders::Of(world()).Add(*this); }
+void Collider::OnDisable() { Colliders::Of(world()).Remove(*this); }
 
 }  // namespace platform

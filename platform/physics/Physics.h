@@ -7,6 +7,10 @@
 //
 // Bounds are world-space axis-aligned boxes. They follow the object's transform
 // (position, rotation and scale) at the moment they are read; nothing is cached.
+// Colliders::Of(world) lists the enabled colliders without searching the scene.
+
+#include <cstdint>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -34,13 +38,60 @@ struct Bounds {
 };
 
 // Base of every collider. `center` is an offset in the object's local space.
+// A collider joins its world's registry (Colliders) when it is enabled and leaves
+// it when disabled; a class derived from it that overrides OnEnable or OnDisable
+// calls these.
 class Collider : public Component {
  public:
+  Collider() = default;
+  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+
   bool isTrigger = false;
   Vector3 center;
 
   // The world-space box that holds the whole volume.
   virtual Bounds bounds() const = 0;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class Colliders;
+  std::uint32_t registryIndex_ = 0xffffffffu;
+};
+
+// The colliders of a world that are enabled on objects active in the hierarchy,
+// in the order the scene lists them (objects in creation order, then components in
+// the order they were added) - the set World::FindObjectsOfType<Collider>() would
+// return, kept up to date as colliders are enabled and disabled instead of
+// searched for.
+class Colliders {
+ public:
+  struct Entry {
+    std::uint64_t object;  // the object's creation order
+    std::uint64_t attach;  // the component's place among the object's
+    Collider* collider;    // null for one that left since the last Settled()
+    bool sphere;
+  };
+
+  static Colliders& Of(World& world);
+
+  std::size_t count() const { return count_; }
+  // Every registered collider, in order; valid until a collider is enabled or disabled.
+  const std::vector<Entry>& Settled();
+
+ private:
+  friend class Collider;
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  static bool Before(const Entry& a, const Entry& b) { return a.object != b.object ? a.object < b.object : a.attach < b.attach; }
+  void Add(Collider& c);
+  void Remove(Collider& c);
+
+  std::vector<Entry> entries_;
+  std::size_t count_ = 0;
+  bool holes_ = false;
+  bool unsorted_ = false;
 };
 
 // A box of edge lengths `size` (local space, before the object's scale).

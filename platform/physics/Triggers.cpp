@@ -42,20 +42,6 @@ bool Overlap(const Volume& x, const Volume& y) {
   return true;
 }
 
-// Calls every component of `object` with `other`, skipping what a response has
-// destroyed meanwhile.
-void SendToObject(const Ref<GameObject>& object, const Ref<Collider>& other) {
-  GameObject* o = object.get();
-  if (!o) return;
-  std::vector<Ref<Component>> targets;
-  for (Component* c : o->components()) targets.emplace_back(c);
-  for (const Ref<Component>& target : targets) {
-    Collider* otherCollider = other.get();
-    if (!otherCollider) return;
-    if (Component* c = target.get()) TriggerCall::Send(*c, *otherCollider);
-  }
-}
-
 }  // namespace
 
 Triggers& Triggers::Install(World& world) {
@@ -69,20 +55,37 @@ Triggers& Triggers::Install(World& world) {
 
 Triggers* Triggers::Of(World& world) { return world.services().Get<Triggers>(); }
 
+// Calls every component of `object` with `other`, skipping what a response has
+// destroyed meanwhile. Components added by a response are not called.
+void Triggers::SendToObject(const Ref<GameObject>& object, const Ref<Collider>& other) {
+  GameObject* o = object.get();
+  if (!o) return;
+  std::size_t begin = targets_.size();
+  components_.clear();
+  o->AppendComponents(components_);
+  for (Component* c : components_) targets_.emplace_back(c);
+  for (std::size_t i = begin; i < targets_.size(); ++i) {
+    Collider* otherCollider = other.get();
+    if (!otherCollider) break;
+    if (Component* c = targets_[i].get()) TriggerCall::Send(*c, *otherCollider);
+  }
+  targets_.resize(begin);
+}
+
 void Triggers::Check() {
   std::vector<Volume>& volumes = volumes_;
   volumes.clear();
-  for (Collider* c : world_.FindObjectsOfType<Collider>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    Volume v{c, Ref<Collider>(c), c->bounds(), false, 0.0f};
-    if (dynamic_cast<const SphereCollider*>(c)) {
-      v.sphere = true;
-      v.radius = v.bounds.size.x * 0.5f;
-    }
+  for (const Colliders::Entry& e : Colliders::Of(world_).Settled()) {
+    Collider* c = e.collider;
+    Volume v{c, Ref<Collider>(c), c->bounds(), e.sphere, 0.0f, c->isTrigger};
+    if (v.sphere) v.radius = v.bounds.size.x * 0.5f;
     volumes.push_back(v);
   }
 
-  // Sweep along x: only volumes whose x ranges overlap are compared.
+  // Sort and sweep along x. Only pairs with a trigger count, so a volume is
+  // compared with the triggers whose x range is still open, and a trigger also
+  // with the other volumes whose range is open: crowds of plain colliders are
+  // never compared with each other.
   std::vector<std::uint32_t>& order = order_;
   order.resize(volumes.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -92,18 +95,36 @@ void Triggers::Check() {
   });
 
   current_.clear();
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const Volume& x = volumes[order[i]];
-    const float maxX = x.bounds.max().x;
-    for (std::size_t j = i + 1; j < order.size(); ++j) {
-      const Volume& y = volumes[order[j]];
-      if (y.bounds.min().x > maxX) break;
-      if (!x.collider->isTrigger && !y.collider->isTrigger) continue;
-      if (&x.collider->gameObject() == &y.collider->gameObject()) continue;
-      if (!Overlap(x, y)) continue;
-      std::uint32_t p = order[i], q = order[j];
-      if (q < p) std::swap(p, q);
-      current_.push_back(Contact{Key(volumes[p].collider->id()), Key(volumes[q].collider->id()), p, q});
+  openTriggers_.clear();
+  openOthers_.clear();
+  auto test = [&](std::uint32_t p, std::uint32_t q) {
+    const Volume& x = volumes[p];
+    const Volume& y = volumes[q];
+    if (&x.collider->gameObject() == &y.collider->gameObject()) return;
+    if (!Overlap(x, y)) return;
+    if (q < p) std::swap(p, q);
+    current_.push_back(Contact{Key(volumes[p].collider->id()), Key(volumes[q].collider->id()), p, q});
+  };
+  // Drops the volumes whose x range ended before `minX` and tests the others.
+  auto sweepOpen = [&](std::vector<std::uint32_t>& open, std::uint32_t at, float minX) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < open.size(); ++k) {
+      std::uint32_t other = open[k];
+      if (volumes[other].bounds.max().x < minX) continue;
+      open[kept++] = other;
+      test(other, at);
+    }
+    open.resize(kept);
+  };
+  for (std::uint32_t at : order) {
+    const Volume& v = volumes[at];
+    const float minX = v.bounds.min().x;
+    sweepOpen(openTriggers_, at, minX);
+    if (v.trigger) {
+      sweepOpen(openOthers_, at, minX);
+      openTriggers_.push_back(at);
+    } else {
+      openOthers_.push_back(at);
     }
   }
   auto byIds = [](const Contact& l, const Contact& r) { return l.a != r.a ? l.a < r.a : l.b < r.b; };

@@ -16,9 +16,11 @@
 // called first. A contact that goes on is not reported again; one that ends and
 // begins again is.
 //
-// Components destroyed by a response (also at once) get no further calls. The
-// pass allocates while it gathers the scene's colliders (the scene lookup makes a
-// list); worlds without trigger volumes need not install it.
+// Components destroyed by a response (also at once) get no further calls.
+//
+// Cost: the colliders come from the world's registry (Colliders), not a search of
+// the scene; a sort and sweep along x compares only pairs with a trigger whose x
+// ranges overlap; once its lists have grown, a pass allocates nothing.
 
 #include <cstdint>
 #include <vector>
@@ -58,7 +60,10 @@ class Triggers {
     Bounds bounds;
     bool sphere;
     float radius;
+    bool trigger;
   };
+
+  void SendToObject(const Ref<GameObject>& object, const Ref<Collider>& other);
 
   World& world_;
   // Scratch of a pass, kept to reuse its capacity.
@@ -67,6 +72,10 @@ class Triggers {
   std::vector<Contact> contacts_;  // sorted by (a, b)
   std::vector<Contact> current_;
   std::vector<Contact> begun_;
+  std::vector<std::uint32_t> openTriggers_;
+  std::vector<std::uint32_t> openOthers_;
+  std::vector<Component*> components_;
+  std::vector<Ref<Component>> targets_;
 };
 
 }  // namespace platform
