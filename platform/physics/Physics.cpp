@@ -9,7 +9,6 @@
 
 namespace platform {
 
-Bounds Bounds::FromMinMax(Vector3 min, Vector3 max) { return Bounds((min + max) * 0.5f, max - min); }
 
 bool Bounds::Contains(Vector3 p) const {
   Vector3 lo = min(), hi = max();
@@ -21,17 +20,12 @@ bool Bounds::Intersects(const Bounds& o) const {
   return a0.x <= b1.x && a1.x >= b0.x && a0.y <= b1.y && a1.y >= b0.y && a0.z <= b1.z && a1.z >= b0.z;
 }
 
-void Bounds::Encapsulate(Vector3 p) {
-  Vector3 lo = min(), hi = max();
-  lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-  hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-  *this = FromMinMax(lo, hi);
-}
 
 Bounds BoxCollider::bounds() const {
   Vector3 p, s;
   Quaternion r;
   transform().GetWorldPose(p, r, s);
+  if (boundsCache_.Matches(p, r, s, center, size)) return boundsCache_.bounds;
   auto toWorld = [&](Vector3 local) { return p + r * Vector3::Scale(s, local); };
   Vector3 half = size * 0.5f;
   Bounds b(toWorld(center), Vector3::zero());
@@ -39,6 +33,7 @@ Bounds BoxCollider::bounds() const {
     Vector3 corner{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
     b.Encapsulate(toWorld(center + corner));
   }
+  boundsCache_.Store(p, r, s, center, size, b);
   return b;
 }
 
@@ -46,9 +41,12 @@ Bounds SphereCollider::bounds() const {
   Vector3 p, s;
   Quaternion q;
   transform().GetWorldPose(p, q, s);
+  if (boundsCache_.Matches(p, q, s, center, Vector3{radius, 0, 0})) return boundsCache_.bounds;
   float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
   float r = std::fabs(radius) * scale;
-  return Bounds(p + q * Vector3::Scale(s, center), Vector3{r, r, r} * 2.0f);
+  Bounds b(p + q * Vector3::Scale(s, center), Vector3{r, r, r} * 2.0f);
+  boundsCache_.Store(p, q, s, center, Vector3{radius, 0, 0}, b);
+  return b;
 }
 
 // --- registry ------------------------------------------------------------------

@@ -24,7 +24,7 @@ struct Bounds {
 
   constexpr Bounds() = default;
   constexpr Bounds(Vector3 c, Vector3 s) : center(c), size(s) {}
-  static Bounds FromMinMax(Vector3 min, Vector3 max);
+  static Bounds FromMinMax(Vector3 min, Vector3 max) { return Bounds((min + max) * 0.5f, max - min); }
 
   Vector3 extents() const { return size * 0.5f; }
   Vector3 min() const { return center - extents(); }
@@ -33,7 +33,13 @@ struct Bounds {
   bool Contains(Vector3 point) const;
   bool Intersects(const Bounds& other) const;
   // Grows the box so that it holds `point`.
-  void Encapsulate(Vector3 point);
+  void Encapsulate(Vector3 p) {
+    Vector3 lo = min(), hi = max();
+    lo = {p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y, p.z < lo.z ? p.z : lo.z};
+    hi = {hi.x < p.x ? p.x : hi.x, hi.y < p.y ? p.y : hi.y, hi.z < p.z ? p.z : hi.z};
+    center = (lo + hi) * 0.5f;
+    size = hi - lo;
+  }
   constexpr bool operator==(const Bounds&) const = default;
 };
 
@@ -55,6 +61,22 @@ class Collider : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+  // The last bounds and what they were computed from: the object's world pose and
+  // the collider's own shape. Unchanged inputs give the same box without the math.
+  struct BoundsCache {
+    Vector3 position, scale, center, shape;
+    Quaternion rotation;
+    Bounds bounds;
+    bool valid = false;
+    bool Matches(Vector3 p, Quaternion r, Vector3 s, Vector3 c, Vector3 sh) const {
+      return valid && p == position && r == rotation && s == scale && c == center && sh == shape;
+    }
+    void Store(Vector3 p, Quaternion r, Vector3 s, Vector3 c, Vector3 sh, const Bounds& b) {
+      position = p, rotation = r, scale = s, center = c, shape = sh, bounds = b, valid = true;
+    }
+  };
+  mutable BoundsCache boundsCache_;
 
  private:
   friend class Colliders;
