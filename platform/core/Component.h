@@ -87,10 +87,16 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() { wantsUpdate_ = false; }
+  // A class that does not override Update leaves the update list after its first frame.
+  virtual void Update();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
+
+  // While paused, Update is not called; for a component whose Update would do
+  // nothing (an agent without a path). Resuming puts it back in its place in the
+  // update order.
+  void PauseUpdates(bool paused);
 
  public:
   // Editor-time hooks, called by configuration tools and tests, never by the frame
@@ -113,6 +119,10 @@ class Component : public Object {
   bool wantsUpdate_ = true;
   bool destroying_ = false;
   std::uint32_t ownedSequences_ = 0;
+  bool updatePending_ = false;
+  bool updatesPaused_ = false;
+  static constexpr std::uint32_t kNotListed = 0xffffffffu;
+  std::uint32_t updateSlot_ = kNotListed;
   std::uint64_t attachOrder_ = 0;
   static inline std::uint64_t nextAttachOrder_ = 1;
 };

@@ -119,8 +119,8 @@ void World::RunStarts() {
       c->startQueued_ = false;
       if (c->live_ && !c->started_ && !c->destroying_) {
         c->started_ = true;
-        updateListDirty_ = true;
         c->Start();
+        if (ref) RefreshUpdates(*c);
       }
     }
   }
@@ -128,26 +128,113 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-  // The list holds every started component that may still want updates, in
-  // object creation order and then component order; it changes only when
-  // something starts or memory is released, so steady frames reuse it.
-  if (updateListDirty_) {
-    updateListDirty_ = false;
-    updateList_.clear();
-    for (const auto& o : objects_) {
-      if (!o || o->destroying_) continue;
-      for (std::size_t j = 1; j < o->components_.size(); ++j) {  // index 0 is the transform
-        Component* c = o->components_[j].get();
-        if (c && c->started_ && c->wantsUpdate_ && !c->destroying_) updateList_.push_back(c);
+  SettleUpdates();
+  // Entries stay valid for the whole pass: destroyed components are released only
+  // at the end of the frame. A component that leaves the list during the pass
+  // leaves a hole; one that joins it after the component being updated is updated
+  // in this pass, one that joins before it from the next frame on.
+  updating_ = true;
+  for (std::size_t i = 0; i < updateList_.size(); ++i) {
+    if (Component* c = updateList_[i]) {
+      updateCursor_ = i;
+      c->Update();
+    }
+  }
+  updating_ = false;
+}
+
+// --- the update list ----------------------------------------------------------
+
+namespace {
+struct UpdateOrder {
+  bool operator()(const World::UpdateKey& a, const World::UpdateKey& b) const {
+    return a.object != b.object ? a.object < b.object : a.component < b.component;
+  }
+};
+}  // namespace
+
+World::UpdateKey World::KeyOf(const Component& c) { return {c.gameObject_->creationOrder_, c.attachOrder_}; }
+
+void World::RefreshUpdates(Component& c) {
+  const bool eligible = c.live_ && c.started_ && c.wantsUpdate_ && !c.updatesPaused_ && !c.destroying_;
+  const bool listed = c.updateSlot_ != Component::kNotListed;
+  if (eligible == listed) return;
+  if (!eligible) {
+    if (c.updatePending_)
+      updatePending_[c.updateSlot_] = nullptr;
+    else {
+      updateList_[c.updateSlot_] = nullptr;
+      updateHoles_ = true;
+    }
+    c.updateSlot_ = Component::kNotListed;
+    c.updatePending_ = false;
+    return;
+  }
+  const UpdateKey key = KeyOf(c);
+  if (updating_) {
+    auto at = std::upper_bound(updateKeys_.begin(), updateKeys_.end(), key, UpdateOrder{});
+    const std::size_t pos = static_cast<std::size_t>(at - updateKeys_.begin());
+    if (pos > updateCursor_) {
+      updateKeys_.insert(at, key);
+      updateList_.insert(updateList_.begin() + static_cast<std::ptrdiff_t>(pos), &c);
+      for (std::size_t i = pos; i < updateList_.size(); ++i)
+        if (updateList_[i]) updateList_[i]->updateSlot_ = static_cast<std::uint32_t>(i);
+      return;
+    }
+  }
+  c.updateSlot_ = static_cast<std::uint32_t>(updatePending_.size());
+  c.updatePending_ = true;
+  updatePending_.push_back(&c);
+}
+
+void World::SettleUpdates() {
+  if (!updateHoles_ && updatePending_.empty()) return;
+  if (updateHoles_) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < updateList_.size(); ++i) {
+      if (!updateList_[i]) continue;
+      updateList_[kept] = updateList_[i];
+      updateKeys_[kept] = updateKeys_[i];
+      ++kept;
+    }
+    updateList_.resize(kept);
+    updateKeys_.resize(kept);
+    updateHoles_ = false;
+  }
+  std::size_t added = 0;
+  for (Component* c : updatePending_)
+    if (c) updatePending_[added++] = c;
+  updatePending_.resize(added);
+  const std::size_t oldSize = updateList_.size();
+  if (!updatePending_.empty()) {
+    std::sort(updatePending_.begin(), updatePending_.end(),
+              [](const Component* a, const Component* b) { return UpdateOrder{}(KeyOf(*a), KeyOf(*b)); });
+    for (Component* c : updatePending_) {
+      c->updatePending_ = false;
+      updateList_.push_back(c);
+      updateKeys_.push_back(KeyOf(*c));
+    }
+    updatePending_.clear();
+    if (oldSize > 0 && UpdateOrder{}(updateKeys_[oldSize], updateKeys_[oldSize - 1])) {
+      // Rare: something older joined again. Merge the two ordered runs.
+      mergeScratch_.clear();
+      for (std::size_t i = 0; i < updateList_.size(); ++i) mergeScratch_.push_back({updateKeys_[i], updateList_[i]});
+      std::inplace_merge(mergeScratch_.begin(), mergeScratch_.begin() + static_cast<std::ptrdiff_t>(oldSize),
+                         mergeScratch_.end(),
+                         [](const auto& a, const auto& b) { return UpdateOrder{}(a.first, b.first); });
+      for (std::size_t i = 0; i < mergeScratch_.size(); ++i) {
+        updateKeys_[i] = mergeScratch_[i].first;
+        updateList_[i] = mergeScratch_[i].second;
       }
     }
   }
-  // Entries stay valid for the whole pass: destroyed components are released
-  // only at the end of the frame. Enabled state is read at the moment of the call.
-  for (std::size_t i = 0; i < updateList_.size(); ++i) {
-    Component* c = updateList_[i];
-    if (c->live_ && c->wantsUpdate_ && !c->destroying_) c->Update();
-  }
+  for (std::size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateSlot_ = static_cast<std::uint32_t>(i);
+}
+
+void World::PauseUpdates(Component& c, bool paused) {
+  if (c.updatesPaused_ == paused) return;
+  c.updatesPaused_ = paused;
+  RefreshUpdates(c);
 }
 
 // --- objects ----------------------------------------------------------------
@@ -315,6 +402,7 @@ void World::DestroyTree(GameObject& object) {
       sequences_.StopAllOwnedBy(c);
       if (c->live_) {
         c->live_ = false;
+        RefreshUpdates(*c);
         c->OnDisable();
       }
     }
@@ -355,6 +443,7 @@ void World::DestroyComponentNow(Component& component) {
   sequences_.StopAllOwnedBy(&component);
   if (component.live_) {
     component.live_ = false;
+    RefreshUpdates(component);
     component.OnDisable();
   }
   CancelInvokes(component);
@@ -386,7 +475,6 @@ void World::RunDestroys() {
 void World::Compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
-  updateListDirty_ = true;
   auto sweep = [this](std::vector<std::unique_ptr<GameObject>>& list) {
     for (auto& o : list) {
       if (o && o->destroying_) {
@@ -419,6 +507,7 @@ void World::Sync(Component& c) {
   if (!o.activeInHierarchy_) {
     if (c.live_) {
       c.live_ = false;
+      RefreshUpdates(c);
       c.OnDisable();
     }
     return;
@@ -431,6 +520,7 @@ void World::Sync(Component& c) {
   bool want = c.enabled_ && o.activeInHierarchy_ && !o.destroying_;
   if (want && !c.live_) {
     c.live_ = true;
+    RefreshUpdates(c);
     c.OnEnable();
     if (c.live_ && !c.started_ && !c.startQueued_ && !c.destroying_) {
       c.startQueued_ = true;
@@ -438,6 +528,7 @@ void World::Sync(Component& c) {
     }
   } else if (!want && c.live_) {
     c.live_ = false;
+    RefreshUpdates(c);
     c.OnDisable();
   }
 }

@@ -229,6 +229,7 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
   nextCorner_ = 1;
   bool ok = CalculatePath(target, path_);
   hasPath_ = ok && path_.corners.size() > 1;
+  if (hasPath_) PauseUpdates(false);
   return ok;
 }
 
@@ -252,7 +253,11 @@ bool NavMeshAgent::isOnNavMesh() const {
 }
 
 void NavMeshAgent::Update() {
-  if (!hasPath_ || isStopped) return;
+  if (!hasPath_) {
+    PauseUpdates(true);  // until the next destination
+    return;
+  }
+  if (isStopped) return;
   float remaining = remainingDistance();
   float step = std::min(speed * world().time().deltaTime(), remaining - stoppingDistance);
   if (remaining <= stoppingDistance) {
