@@ -24,7 +24,7 @@ bool Bounds::Intersects(const Bounds& o) const {
 Bounds BoxCollider::bounds() const {
   Vector3 p, s;
   Quaternion r;
-  transform().GetWorldPose(p, r, s);
+  gameObject().transform().GetWorldPose(p, r, s);
   if (boundsCache_.Matches(p, r, s, center, size)) return boundsCache_.bounds;
   auto toWorld = [&](Vector3 local) { return p + r * Vector3::Scale(s, local); };
   Vector3 half = size * 0.5f;
@@ -40,7 +40,7 @@ Bounds BoxCollider::bounds() const {
 Bounds SphereCollider::bounds() const {
   Vector3 p, s;
   Quaternion q;
-  transform().GetWorldPose(p, q, s);
+  gameObject().transform().GetWorldPose(p, q, s);
   if (boundsCache_.Matches(p, q, s, center, Vector3{radius, 0, 0})) return boundsCache_.bounds;
   float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
   float r = std::fabs(radius) * scale;
