@@ -37,6 +37,24 @@ Bounds BoxCollider::bounds() const {
   return b;
 }
 
+Bounds BoxCollider::looseBounds() const {
+  Vector3 p, s;
+  Quaternion r;
+  gameObject().transform().GetWorldPose(p, r, s);
+  if (boundsCache_.Matches(p, r, s, center, size)) return boundsCache_.bounds;
+  const Vector3 c = p + r * Vector3::Scale(s, center);
+  const Vector3 h = Vector3::Scale(s, size * 0.5f);
+  // Rotating by a quaternion of norm n stretches a vector by at most n^2.
+  const float n2 = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+  const float stretch = std::fabs(n2 - 1.0f) < 1e-3f ? 1.01f : (1.0f + 2.0f * std::fabs(n2)) * 1.01f;
+  float radius = std::sqrt(h.x * h.x + h.y * h.y + h.z * h.z) * stretch;
+  // Room for rounding in the corner arithmetic.
+  const float magnitude = std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+  radius += (magnitude + radius) * 1e-4f + 1e-4f;
+  if (!std::isfinite(radius) || !std::isfinite(magnitude)) return bounds();
+  return Bounds(c, Vector3{radius, radius, radius} * 2.0f);
+}
+
 Bounds SphereCollider::bounds() const {
   Vector3 p, s;
   Quaternion q;

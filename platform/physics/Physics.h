@@ -58,6 +58,9 @@ class Collider : public Component {
 
   // The world-space box that holds the whole volume.
   virtual Bounds bounds() const = 0;
+  // A box that holds bounds() and may be larger, cheaper to compute: broad phases
+  // test it before they ask for bounds().
+  virtual Bounds looseBounds() const { return bounds(); }
 
  protected:
   void OnEnable() override;
@@ -126,6 +129,8 @@ class BoxCollider final : public Behaviour<BoxCollider, Collider> {
   Vector3 size = Vector3::one();
 
   Bounds bounds() const override;
+  // The cube around the sphere that holds the rotated box.
+  Bounds looseBounds() const override;
 };
 
 // A sphere of `radius`, scaled by the largest axis of the object's scale.

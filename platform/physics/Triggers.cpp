@@ -72,59 +72,77 @@ void Triggers::SendToObject(const Ref<GameObject>& object, const Ref<Collider>& 
   targets_.resize(begin);
 }
 
+Triggers::Volume& Triggers::Exact(std::uint32_t index) {
+  Volume& v = volumes_[index];
+  if (!v.exact) {
+    v.bounds = v.collider->bounds();
+    v.exact = true;
+    if (v.sphere) v.radius = v.bounds.size.x * 0.5f;
+  }
+  return v;
+}
+
+void Triggers::TestPair(std::uint32_t p, std::uint32_t q) {
+  if (!volumes_[p].loose.Intersects(volumes_[q].loose)) return;
+  const Volume& x = Exact(p);
+  const Volume& y = Exact(q);
+  if (&x.collider->gameObject() == &y.collider->gameObject()) return;
+  if (!Overlap(x, y)) return;
+  if (q < p) std::swap(p, q);
+  current_.push_back(Contact{Key(volumes_[p].collider->id()), Key(volumes_[q].collider->id()), p, q});
+}
+
 void Triggers::Check() {
   std::vector<Volume>& volumes = volumes_;
   volumes.clear();
+  triggers_.clear();
   for (const Colliders::Entry& e : Colliders::Of(world_).Settled()) {
     Collider* c = e.collider;
-    Volume v{c, Ref<Collider>(c), c->bounds(), e.sphere, 0.0f, c->isTrigger};
-    if (v.sphere) v.radius = v.bounds.size.x * 0.5f;
-    volumes.push_back(v);
+    if (c->isTrigger) triggers_.push_back(static_cast<std::uint32_t>(volumes.size()));
+    volumes.push_back(Volume{c, Ref<Collider>(c), c->looseBounds(), Bounds{}, false, e.sphere, 0.0f, c->isTrigger});
   }
 
-  // Sort and sweep along x. Only pairs with a trigger count, so a volume is
-  // compared with the triggers whose x range is still open, and a trigger also
-  // with the other volumes whose range is open: crowds of plain colliders are
-  // never compared with each other.
-  std::vector<std::uint32_t>& order = order_;
-  order.resize(volumes.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) {
-    const float a = volumes[l].bounds.min().x, b = volumes[r].bounds.min().x;
-    return a != b ? a < b : l < r;
-  });
-
+  // Only pairs with a trigger count. With few triggers each is tested against
+  // every volume; otherwise a sort and sweep along x compares a volume with the
+  // triggers whose x range is still open, and a trigger also with the other
+  // volumes whose range is open, so crowds of plain colliders are never compared
+  // with each other. Either way a pair is tested on the loose boxes first.
   current_.clear();
-  openTriggers_.clear();
-  openOthers_.clear();
-  auto test = [&](std::uint32_t p, std::uint32_t q) {
-    const Volume& x = volumes[p];
-    const Volume& y = volumes[q];
-    if (&x.collider->gameObject() == &y.collider->gameObject()) return;
-    if (!Overlap(x, y)) return;
-    if (q < p) std::swap(p, q);
-    current_.push_back(Contact{Key(volumes[p].collider->id()), Key(volumes[q].collider->id()), p, q});
-  };
-  // Drops the volumes whose x range ended before `minX` and tests the others.
-  auto sweepOpen = [&](std::vector<std::uint32_t>& open, std::uint32_t at, float minX) {
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < open.size(); ++k) {
-      std::uint32_t other = open[k];
-      if (volumes[other].bounds.max().x < minX) continue;
-      open[kept++] = other;
-      test(other, at);
-    }
-    open.resize(kept);
-  };
-  for (std::uint32_t at : order) {
-    const Volume& v = volumes[at];
-    const float minX = v.bounds.min().x;
-    sweepOpen(openTriggers_, at, minX);
-    if (v.trigger) {
-      sweepOpen(openOthers_, at, minX);
-      openTriggers_.push_back(at);
-    } else {
-      openOthers_.push_back(at);
+  const std::size_t n = volumes.size();
+  if (triggers_.size() <= kFewTriggers) {
+    for (std::uint32_t t : triggers_)
+      for (std::uint32_t j = 0; j < n; ++j)
+        if (j != t && !(volumes[j].trigger && j < t)) TestPair(t, j);
+  } else {
+    std::vector<std::uint32_t>& order = order_;
+    order.resize(n);
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) {
+      const float a = volumes[l].loose.min().x, b = volumes[r].loose.min().x;
+      return a != b ? a < b : l < r;
+    });
+    openTriggers_.clear();
+    openOthers_.clear();
+    // Drops the volumes whose x range ended before `minX` and tests the others.
+    auto sweepOpen = [&](std::vector<std::uint32_t>& open, std::uint32_t at, float minX) {
+      std::size_t kept = 0;
+      for (std::size_t k = 0; k < open.size(); ++k) {
+        std::uint32_t other = open[k];
+        if (volumes[other].loose.max().x < minX) continue;
+        open[kept++] = other;
+        TestPair(other, at);
+      }
+      open.resize(kept);
+    };
+    for (std::uint32_t at : order) {
+      const float minX = volumes[at].loose.min().x;
+      sweepOpen(openTriggers_, at, minX);
+      if (volumes[at].trigger) {
+        sweepOpen(openOthers_, at, minX);
+        openTriggers_.push_back(at);
+      } else {
+        openOthers_.push_back(at);
+      }
     }
   }
   auto byIds = [](const Contact& l, const Contact& r) { return l.a != r.a ? l.a < r.a : l.b < r.b; };

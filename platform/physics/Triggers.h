@@ -19,8 +19,9 @@
 // Components destroyed by a response (also at once) get no further calls.
 //
 // Cost: the colliders come from the world's registry (Colliders), not a search of
-// the scene; a sort and sweep along x compares only pairs with a trigger whose x
-// ranges overlap; once its lists have grown, a pass allocates nothing.
+// the scene; only pairs with a trigger are compared (each of a few triggers with
+// every volume, many triggers through a sort and sweep along x), on the colliders'
+// loose boxes first; once its lists have grown, a pass allocates nothing.
 
 #include <cstdint>
 #include <vector>
@@ -57,11 +58,16 @@ class Triggers {
   struct Volume {
     Collider* collider;
     Ref<Collider> ref;
-    Bounds bounds;
+    Bounds loose;   // holds `bounds`
+    Bounds bounds;  // the collider's bounds(), asked for only when the loose boxes meet
+    bool exact;     // `bounds` is set
     bool sphere;
     float radius;
     bool trigger;
   };
+
+  Volume& Exact(std::uint32_t index);
+  void TestPair(std::uint32_t p, std::uint32_t q);
 
   void SendToObject(const Ref<GameObject>& object, const Ref<Collider>& other);
 
@@ -72,6 +78,8 @@ class Triggers {
   std::vector<Contact> contacts_;  // sorted by (a, b)
   std::vector<Contact> current_;
   std::vector<Contact> begun_;
+  static constexpr std::size_t kFewTriggers = 16;
+  std::vector<std::uint32_t> triggers_;
   std::vector<std::uint32_t> openTriggers_;
   std::vector<std::uint32_t> openOthers_;
   std::vector<Component*> components_;
