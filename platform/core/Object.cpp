@@ -8,32 +8,22 @@
 namespace platform {
 
 namespace {
-struct Slot {
-  Object* object = nullptr;
-  std::uint32_t generation = 1;
-};
-
-struct Table {
-  std::vector<Slot> slots{Slot{}};  // slot 0 is the null id
-  std::vector<std::uint32_t> freeSlots;
-  std::size_t live = 0;
-};
-
-Table& table() {
-  static Table t;
+detail::RegistryTable& table() {
+  detail::RegistryTable& t = detail::registryTable;
+  if (t.slots.empty()) t.slots.emplace_back();  // slot 0 is the null id
   return t;
 }
 }  // namespace
 
 ObjectId ObjectRegistry::Register(Object* object) {
-  Table& t = table();
+  detail::RegistryTable& t = table();
   std::uint32_t index;
   if (!t.freeSlots.empty()) {
     index = t.freeSlots.back();
     t.freeSlots.pop_back();
   } else {
     index = static_cast<std::uint32_t>(t.slots.size());
-    t.slots.push_back(Slot{});
+    t.slots.emplace_back();
   }
   t.slots[index].object = object;
   ++t.live;
@@ -41,29 +31,29 @@ ObjectId ObjectRegistry::Register(Object* object) {
 }
 
 ObjectId ObjectRegistry::Reserve() {
-  Table& t = table();
+  detail::RegistryTable& t = table();
   std::uint32_t index;
   if (!t.freeSlots.empty()) {
     index = t.freeSlots.back();
     t.freeSlots.pop_back();
   } else {
     index = static_cast<std::uint32_t>(t.slots.size());
-    t.slots.push_back(Slot{});
+    t.slots.emplace_back();
   }
   t.slots[index].object = nullptr;
   return ObjectId{index, t.slots[index].generation};
 }
 
 void ObjectRegistry::Bind(ObjectId reserved, Object* object) {
-  Table& t = table();
-  Slot& s = t.slots[reserved.slot];
+  detail::RegistryTable& t = table();
+  detail::RegistrySlot& s = t.slots[reserved.slot];
   s.object = object;
   ++t.live;
 }
 
 void ObjectRegistry::CancelReservation(ObjectId reserved) {
-  Table& t = table();
-  Slot& s = t.slots[reserved.slot];
+  detail::RegistryTable& t = table();
+  detail::RegistrySlot& s = t.slots[reserved.slot];
   if (s.generation != reserved.generation || s.object) return;
   ++s.generation;
   t.freeSlots.push_back(reserved.slot);
@@ -71,23 +61,14 @@ void ObjectRegistry::CancelReservation(ObjectId reserved) {
 
 void ObjectRegistry::Unregister(ObjectId id) {
   if (!IsAlive(id)) return;
-  Table& t = table();
-  Slot& s = t.slots[id.slot];
+  detail::RegistryTable& t = table();
+  detail::RegistrySlot& s = t.slots[id.slot];
   s.object = nullptr;
   ++s.generation;
   --t.live;
+  ++t.destructions;
   t.freeSlots.push_back(id.slot);
 }
-
-bool ObjectRegistry::IsAlive(ObjectId id) {
-  const Table& t = table();
-  return id.slot != 0 && id.slot < t.slots.size() && t.slots[id.slot].generation == id.generation &&
-         t.slots[id.slot].object != nullptr;
-}
-
-Object* ObjectRegistry::Lookup(ObjectId id) { return IsAlive(id) ? table().slots[id.slot].object : nullptr; }
-
-std::size_t ObjectRegistry::LiveCount() { return table().live; }
 
 void FatalDeadReference(std::string_view typeName) {
   std::string name(typeName);

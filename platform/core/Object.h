@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +24,21 @@ struct ObjectId {
 
 class Object;
 
+namespace detail {
+struct RegistrySlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 1;
+};
+// The slot table behind ObjectRegistry; slot 0 is the null id and never used.
+struct RegistryTable {
+  std::vector<RegistrySlot> slots;
+  std::vector<std::uint32_t> freeSlots;
+  std::size_t live = 0;
+  std::uint64_t destructions = 0;
+};
+inline constinit RegistryTable registryTable;
+}  // namespace detail
+
 class ObjectRegistry {
  public:
   static ObjectId Register(Object* object);
@@ -32,9 +48,16 @@ class ObjectRegistry {
   static void CancelReservation(ObjectId reserved);
   // After this call Lookup(id) is null and IsAlive(id) is false.
   static void Unregister(ObjectId id);
-  static bool IsAlive(ObjectId id);
-  static Object* Lookup(ObjectId id);
-  static std::size_t LiveCount();
+  static bool IsAlive(ObjectId id) {
+    const auto& slots = detail::registryTable.slots;
+    return id.slot != 0 && id.slot < slots.size() && slots[id.slot].generation == id.generation &&
+           slots[id.slot].object != nullptr;
+  }
+  static Object* Lookup(ObjectId id) { return IsAlive(id) ? detail::registryTable.slots[id.slot].object : nullptr; }
+  static std::size_t LiveCount() { return detail::registryTable.live; }
+  // Increases with every object unregistered: while it has not changed, every
+  // object alive before is alive still.
+  static std::uint64_t Destructions() { return detail::registryTable.destructions; }
 };
 
 // Base of scene objects and components. Not copyable as identity: a copy (used by
