@@ -119,6 +119,7 @@ class Component : public Object {
   bool wantsUpdate_ = true;
   bool destroying_ = false;
   std::uint32_t ownedSequences_ = 0;
+  std::uint32_t ownedHead_ = 0;  // slot of this component's first sequence (0: none)
   bool updatePending_ = false;
   bool updatesPaused_ = false;
   static constexpr std::uint32_t kNotListed = 0xffffffffu;
