@@ -13,7 +13,7 @@ bool SequenceHandle::IsRunning() const { return scheduler_ && scheduler_->IsRunn
 
 void SequenceHandle::await_suspend(Sequence::Handle h) const {
   Sequence::promise_type& p = h.promise();
-  p.running = false;
+  p.queueIndex = Sequence::promise_type::kWaiting;
   if (p.stopRequested) {
     p.scheduler->FinishFromInside(p);
     return;
@@ -23,7 +23,7 @@ void SequenceHandle::await_suspend(Sequence::Handle h) const {
 
 void WaitForSeconds::await_suspend(Sequence::Handle h) const {
   Sequence::promise_type& p = h.promise();
-  p.running = false;
+  p.queueIndex = Sequence::promise_type::kWaiting;
   if (p.stopRequested) {
     p.scheduler->FinishFromInside(p);
     return;
@@ -33,7 +33,7 @@ void WaitForSeconds::await_suspend(Sequence::Handle h) const {
 
 void WaitForSecondsRealtime::await_suspend(Sequence::Handle h) const {
   Sequence::promise_type& p = h.promise();
-  p.running = false;
+  p.queueIndex = Sequence::promise_type::kWaiting;
   if (p.stopRequested) {
     p.scheduler->FinishFromInside(p);
     return;
@@ -62,7 +62,7 @@ SequenceHandle SequenceScheduler::Start(Sequence sequence, Component* owner) {
   entry.ownerPrev = entry.ownerNext = 0;
   p.scheduler = this;
   p.slot = slot;
-  p.queueIndex = 0xffffffffu;
+  p.queueIndex = Promise::kWaiting;
   if (owner) {
     entry.owner = owner;
     entry.ownerId = owner->id();
@@ -114,7 +114,7 @@ void SequenceScheduler::Finish(Promise& p) noexcept {
   for (std::size_t i = begin; i < waiterScratch_.size(); ++i) {
     auto [s, g] = waiterScratch_[i];
     if (Promise* w = Find(s, g)) {
-      if (!w->running) Resume(*w);
+      if (!w->running()) Resume(*w);
     }
   }
   waiterScratch_.resize(begin);
@@ -123,7 +123,7 @@ void SequenceScheduler::Finish(Promise& p) noexcept {
 void SequenceScheduler::Stop(const SequenceHandle& handle) {
   Promise* p = Find(handle.slot(), handle.generation());
   if (!p) return;
-  if (p->running) {
+  if (p->running()) {
     p->stopRequested = true;
     return;
   }
@@ -142,7 +142,7 @@ void SequenceScheduler::StopAllOwnedBy(const Component* owner) {
     auto [s, g] = stopScratch_[i];
     Promise* p = Find(s, g);
     if (!p || slots_[s].owner != owner) continue;
-    if (p->running) {
+    if (p->running()) {
       p->stopRequested = true;
       continue;
     }
@@ -265,7 +265,7 @@ void SequenceScheduler::ResumeDue() {
       } else if (j < due_.size()) {
         const Due d = due_[j++];
         if (Promise* p = Find(d.slot, d.generation)) {
-          if (!p->running) Resume(*p);
+          if (!p->running()) Resume(*p);
         }
       } else {
         break;

@@ -49,10 +49,14 @@ class Sequence {
   // the scheduler's.
   struct promise_type {
     SequenceScheduler* scheduler = nullptr;
-    std::uint32_t queueIndex = 0;   // its place in the frame list it was last put in
+    // Its place in the frame list it was last put in, or kRunning while inside a
+    // resume, or kWaiting while waiting for time or another sequence.
+    static constexpr std::uint32_t kRunning = 0xffffffffu;
+    static constexpr std::uint32_t kWaiting = 0xfffffffeu;
+    std::uint32_t queueIndex = kWaiting;
     std::uint32_t slot = 0;         // in the slot table
-    bool running = false;           // inside a resume
     bool stopRequested = false;     // stopped while running: ends at its next wait
+    bool running() const { return queueIndex == kRunning; }
 
     Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -224,7 +228,7 @@ class SequenceScheduler {
     return IsRunning(slot, generation) ? slots_[slot].promise : nullptr;
   }
   static void Resume(Promise& p) {
-    p.running = true;
+    p.queueIndex = Promise::kRunning;
     Sequence::Handle::from_promise(p).resume();
   }
   void Finish(Promise& p) noexcept;
@@ -251,15 +255,15 @@ class SequenceScheduler {
 
 inline void Sequence::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) const noexcept {
   promise_type& p = h.promise();
-  p.running = false;
+  p.queueIndex = kWaiting;
   // Releases the frame (this awaiter included): nothing here may be touched after.
   p.scheduler->FinishFromInside(p);
 }
 
 inline void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
   Sequence::promise_type& p = h.promise();
-  p.running = false;
   if (p.stopRequested) [[unlikely]] {
+    p.queueIndex = Sequence::promise_type::kWaiting;
     p.scheduler->FinishFromInside(p);
     return;
   }
