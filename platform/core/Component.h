@@ -135,15 +135,15 @@ class Behaviour : public Base {
   // The storage matches what `delete` of a Self releases.
   void* AllocateCopyStorage() const override {
     if constexpr (alignof(Self) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-      return ::operator new(sizeof(Self), std::align_val_t(alignof(Self)));
+      return Self::operator new(sizeof(Self), std::align_val_t(alignof(Self)));
     else
-      return ::operator new(sizeof(Self));
+      return Self::operator new(sizeof(Self));
   }
   void DiscardCopyStorage(void* storage) const override {
     if constexpr (alignof(Self) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-      ::operator delete(storage, sizeof(Self), std::align_val_t(alignof(Self)));
+      Self::operator delete(storage, sizeof(Self), std::align_val_t(alignof(Self)));
     else
-      ::operator delete(storage, sizeof(Self));
+      Self::operator delete(storage, sizeof(Self));
   }
   Component* ConstructCopy(void* storage) const override {
     try {

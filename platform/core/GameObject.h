@@ -94,7 +94,8 @@ class GameObject final : public Object {
 
   World* world_ = nullptr;
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;  // destroyed entries are null until compacted
+  // Destroyed entries are null until compacted.
+  std::vector<std::unique_ptr<Component>, pool::Allocator<std::unique_ptr<Component>>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroying_ = false;

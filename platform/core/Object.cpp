@@ -1,5 +1,6 @@
 #include "platform/core/Object.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,68 @@ detail::RegistryTable& table() {
   return t;
 }
 }  // namespace
+
+// --- pool ----------------------------------------------------------------------
+
+namespace {
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kClasses = 64;  // blocks of 16 .. 1024 bytes
+constexpr std::size_t kChunkBytes = 64 * 1024;
+struct FreeBlock {
+  FreeBlock* next;
+};
+constinit FreeBlock* g_free[kClasses] = {};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooling = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooling = false;
+#else
+constexpr bool kPooling = true;
+#endif
+#else
+constexpr bool kPooling = true;
+#endif
+
+std::size_t ClassOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
+
+void Refill(std::size_t c) {
+  const std::size_t size = (c + 1) * kGranule;
+  const std::size_t count = std::max<std::size_t>(kChunkBytes / size, 4);
+  char* chunk = static_cast<char*>(::operator new(size * count));  // kept for the process
+  for (std::size_t i = count; i-- > 0;) {
+    auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
+    b->next = g_free[c];
+    g_free[c] = b;
+  }
+}
+}  // namespace
+
+void* pool::Allocate(std::size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  const std::size_t c = ClassOf(bytes);
+  if (!kPooling || c >= kClasses) return ::operator new(bytes);
+  if (!g_free[c]) Refill(c);
+  FreeBlock* b = g_free[c];
+  g_free[c] = b->next;
+  return b;
+}
+
+void pool::Release(void* block, std::size_t bytes) noexcept {
+  if (!block) return;
+  if (bytes == 0) bytes = 1;
+  const std::size_t c = ClassOf(bytes);
+  if (!kPooling || c >= kClasses) {
+    ::operator delete(block);
+    return;
+  }
+  auto* b = static_cast<FreeBlock*>(block);
+  b->next = g_free[c];
+  g_free[c] = b;
+}
+
+// --- registry ------------------------------------------------------------------
 
 ObjectId ObjectRegistry::Register(Object* object) {
   detail::RegistryTable& t = table();

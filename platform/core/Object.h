@@ -8,7 +8,9 @@
 // reused; generations are never reused within a process, so a Ref from an earlier
 // world also tests as absent.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -23,6 +25,30 @@ struct ObjectId {
 };
 
 class Object;
+
+// Memory for engine objects (scene objects, components, sequence frames): blocks
+// of up to 1 KiB are kept in free lists by size once released and handed out
+// again, so a scene that destroys and makes objects reaches a state where making
+// one allocates nothing. Larger blocks go to the global allocator. (Builds with
+// the address sanitizer use the global allocator for every block, so that
+// use-after-free stays detectable.)
+namespace pool {
+void* Allocate(std::size_t bytes);
+void Release(void* block, std::size_t bytes) noexcept;
+
+// A standard allocator over the pool, for lists engine objects own.
+template <class T>
+struct Allocator {
+  using value_type = T;
+  Allocator() = default;
+  template <class U>
+  Allocator(const Allocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { Release(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const Allocator<U>&) const { return true; }
+};
+}  // namespace pool
 
 namespace detail {
 struct RegistrySlot {
@@ -71,6 +97,11 @@ class Object {
 
   ObjectId id() const { return id_; }
   bool IsAlive() const { return ObjectRegistry::IsAlive(id_); }
+
+  static void* operator new(std::size_t bytes) { return pool::Allocate(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { pool::Release(p, bytes); }
+  static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+  static void operator delete(void* p, std::size_t bytes, std::align_val_t a) noexcept { ::operator delete(p, bytes, a); }
 
  protected:
   void RegisterIdentity() { id_ = ObjectRegistry::Register(this); }

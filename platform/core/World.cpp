@@ -392,10 +392,14 @@ void World::DontDestroyOnLoad(GameObject& object) {
 
 void World::DestroyTree(GameObject& object) {
   if (object.destroying_ || !object.IsAlive()) return;
-  std::vector<GameObject*> nodes;
-  CollectSubtree(object, nodes);
-  for (GameObject* n : nodes) n->destroying_ = true;
-  for (GameObject* n : nodes) {
+  // The subtree sits on a stack that nested destructions (an OnDestroy that
+  // destroys another object at once) share.
+  const std::size_t begin = treeStack_.size();
+  CollectSubtree(object, treeStack_);
+  const std::size_t end = treeStack_.size();
+  for (std::size_t k = begin; k < end; ++k) treeStack_[k]->destroying_ = true;
+  for (std::size_t k = begin; k < end; ++k) {
+    GameObject* n = treeStack_[k];
     for (std::size_t j = 0; j < n->components_.size(); ++j) {
       Component* c = n->components_[j].get();
       if (!c) continue;
@@ -407,7 +411,8 @@ void World::DestroyTree(GameObject& object) {
       }
     }
   }
-  for (GameObject* n : nodes) {
+  for (std::size_t k = begin; k < end; ++k) {
+    GameObject* n = treeStack_[k];
     for (std::size_t j = 0; j < n->components_.size(); ++j) {
       Component* c = n->components_[j].get();
       if (!c) continue;
@@ -421,7 +426,8 @@ void World::DestroyTree(GameObject& object) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform()), siblings.end());
     object.transform().parent_ = nullptr;
   }
-  for (GameObject* n : nodes) {
+  for (std::size_t k = begin; k < end; ++k) {
+    GameObject* n = treeStack_[k];
     for (auto& c : n->components_)
       if (c) {
         c->destroying_ = true;
@@ -430,6 +436,7 @@ void World::DestroyTree(GameObject& object) {
     n->activeInHierarchy_ = false;
     n->UnregisterIdentity();
   }
+  treeStack_.resize(begin);
   needsCompact_ = true;
 }
 
@@ -461,15 +468,17 @@ void World::DestroyComponentNow(Component& component) {
 
 void World::RunDestroys() {
   while (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()) {
-    std::vector<Ref<Component>> comps;
-    comps.swap(pendingDestroyComponents_);
-    for (auto& r : comps)
+    destroyComponentsScratch_.clear();
+    destroyComponentsScratch_.swap(pendingDestroyComponents_);
+    for (auto& r : destroyComponentsScratch_)
       if (Component* c = r.get()) DestroyComponentNow(*c);
-    std::vector<Ref<GameObject>> objs;
-    objs.swap(pendingDestroyObjects_);
-    for (auto& r : objs)
+    destroyObjectsScratch_.clear();
+    destroyObjectsScratch_.swap(pendingDestroyObjects_);
+    for (auto& r : destroyObjectsScratch_)
       if (GameObject* o = r.get()) DestroyTree(*o);
   }
+  destroyComponentsScratch_.clear();
+  destroyObjectsScratch_.clear();
 }
 
 void World::Compact() {
@@ -568,10 +577,13 @@ void World::EndSetup() {
 }
 
 void World::FlushPending() {
+  // The batch sits on a stack that nested flushes (an Awake that instantiates) share.
   while (!pendingObjects_.empty()) {
-    std::vector<Ref<GameObject>> batch;
-    batch.swap(pendingObjects_);
-    for (auto& r : batch) {
+    const std::size_t begin = flushStack_.size();
+    flushStack_.insert(flushStack_.end(), pendingObjects_.begin(), pendingObjects_.end());
+    pendingObjects_.clear();
+    for (std::size_t k = begin; k < flushStack_.size(); ++k) {
+      const Ref<GameObject> r = flushStack_[k];
       GameObject* o = r.get();
       if (!o) continue;  // inactive objects too: a live component may need its OnDisable
       for (std::size_t j = 0; j < o->components_.size(); ++j) {
@@ -580,6 +592,7 @@ void World::FlushPending() {
         if (!r) break;
       }
     }
+    flushStack_.resize(begin);
   }
 }
 
@@ -755,12 +768,13 @@ struct LaterCall {
 
 void World::InvokeLater(Component& target, std::string_view method, float seconds) {
   const HandlerTable* table = target.Handlers();
-  if (!table || !table->Find(method)) {
+  const HandlerEntry* entry = table ? table->Find(method) : nullptr;
+  if (!entry) {
     log_.Warning("Trying to Invoke method: " + target.TypeName() + "." + std::string(method) + " couldn't be called.");
     return;
   }
-  delayed_.push_back(DelayedCall{time_.scaledNow() + SecondsToMicros(seconds), delayedOrder_++, Ref<Component>(target),
-                                 std::string(method)});
+  delayed_.push_back(
+      DelayedCall{time_.scaledNow() + SecondsToMicros(seconds), delayedOrder_++, Ref<Component>(target), entry->name});
   std::push_heap(delayed_.begin(), delayed_.end(), LaterCall{});
 }
 

@@ -192,7 +192,7 @@ class World {
     Micros deadline;
     std::uint64_t order;
     Ref<Component> target;
-    std::string method;
+    std::string_view method;  // the handler table's own name: no copy per call
   };
 
   GameObject& NewObject(std::string name, Residence residence);
@@ -261,6 +261,12 @@ class World {
   std::vector<Ref<Component>> startsScratch_;
   std::vector<Ref<GameObject>> pendingDestroyObjects_;
   std::vector<Ref<Component>> pendingDestroyComponents_;
+  // Scratch kept for its capacity, so that frames which make and destroy objects
+  // allocate nothing once warm.
+  std::vector<Ref<GameObject>> flushStack_;
+  std::vector<Ref<GameObject>> destroyObjectsScratch_;
+  std::vector<Ref<Component>> destroyComponentsScratch_;
+  std::vector<GameObject*> treeStack_;
 
   std::vector<DelayedCall> delayed_;  // heap by (deadline, order)
   std::vector<DelayedCall> delayedDue_;

@@ -69,6 +69,9 @@ class Sequence {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept;
+    // Frames come from the engine's pool (Object.h).
+    static void* operator new(std::size_t bytes) { return pool::Allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { pool::Release(p, bytes); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
