@@ -75,6 +75,9 @@ Colliders& Colliders::Of(World& world) {
 
 void Colliders::Add(Collider& c) {
   if (c.registryIndex_ != kNone) return;
+  // Without a reader (no trigger detection) holes are closed here, so the list
+  // stays as long as the colliders it holds.
+  if (entries_.size() >= 64 && entries_.size() > 2 * count_) Compact();
   Entry e{c.gameObject().creationOrder(), c.attachOrder(), &c, dynamic_cast<const SphereCollider*>(&c) != nullptr};
   if (!entries_.empty() && Before(e, entries_.back())) unsorted_ = true;
   c.registryIndex_ = static_cast<std::uint32_t>(entries_.size());
@@ -90,13 +93,21 @@ void Colliders::Remove(Collider& c) {
   --count_;
 }
 
+void Colliders::Compact() {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.collider; }),
+                 entries_.end());
+  for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].collider->registryIndex_ = static_cast<std::uint32_t>(i);
+  holes_ = false;
+}
+
 const std::vector<Colliders::Entry>& Colliders::Settled() {
-  if (holes_ || unsorted_) {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.collider; }),
-                   entries_.end());
-    if (unsorted_) std::stable_sort(entries_.begin(), entries_.end(), Before);
+  if (unsorted_) {
+    Compact();
+    std::stable_sort(entries_.begin(), entries_.end(), Before);
     for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].collider->registryIndex_ = static_cast<std::uint32_t>(i);
-    holes_ = unsorted_ = false;
+    unsorted_ = false;
+  } else if (holes_) {
+    Compact();
   }
   return entries_;
 }

@@ -116,6 +116,7 @@ class Colliders {
   static bool Before(const Entry& a, const Entry& b) { return a.object != b.object ? a.object < b.object : a.attach < b.attach; }
   void Add(Collider& c);
   void Remove(Collider& c);
+  void Compact();
 
   std::vector<Entry> entries_;
   std::size_t count_ = 0;
