@@ -1,6 +1,6 @@
 # The game logic layer: every subsystem folder, one library. Sources are picked up
 # per folder so that a new class needs no edit here.
-set(ROBO_LOGIC_DIRS progress frontend levelplay ads scene waves)
+set(ROBO_LOGIC_DIRS progress frontend levelplay ads scene waves analytics)
 set(ROBO_LOGIC_SOURCES "")
 foreach(dir IN LISTS ROBO_LOGIC_DIRS)
   file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
@@ -16,7 +16,7 @@ else()
 endif()
 add_library(robo::logic ALIAS robo_logic)
 if(ROBO_LOGIC_SOURCES)
-  target_link_libraries(robo_logic PUBLIC robo::platform)
+  target_link_libraries(robo_logic PUBLIC robo::platform PRIVATE fmt::fmt)
   robo_warnings(robo_logic)
 else()
   target_link_libraries(robo_logic INTERFACE robo::platform)

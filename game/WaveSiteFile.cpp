@@ -3,15 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <system_error>
+
+#include "game/JsonReader.h"
+
+#include "platform/physics/Navigation.h"
 
 namespace robo::game {
 
@@ -20,196 +19,61 @@ using platform::Vector3;
 
 namespace {
 
-constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
-
-// A short picture of a value for a message. Containers are described rather than
-// printed, so a deeply nested value is never walked.
-std::string Shown(const json& j) {
-  std::string s;
-  if (j.is_object()) {
-    s = j.empty() ? "{}" : "an object";
-  } else if (j.is_array()) {
-    const bool flat = j.size() <= 8 && std::all_of(j.begin(), j.end(), [](const json& e) { return e.is_primitive(); });
-    s = flat ? j.dump() : "a list of " + std::to_string(j.size()) + " entries";
-  } else {
-    s = j.dump();
-  }
-  if (s.size() > 40) s = s.substr(0, 37) + "...";
-  return s;
-}
-
-std::string Number(double v) { return fmt::format("{:g}", v); }
-
-// A place in the document: the value and its path.
-struct Node {
-  const json* value;
-  std::string path;
-
-  Node Field(std::string_view key) const {
-    std::string p = path.empty() ? std::string(key) : path + "." + std::string(key);
-    auto it = value->find(key);
-    return Node{it == value->end() ? nullptr : &*it, std::move(p)};
-  }
-  Node Element(std::size_t i) const { return Node{&(*value)[i], path + "[" + std::to_string(i) + "]"}; }
-  bool present() const { return value != nullptr; }
-};
-
-class Reader {
- public:
-  Reader(std::string_view file, std::vector<std::string>& errors) : file_(file), errors_(errors) {}
-
-  void Error(const Node& n, const std::string& message) {
-    errors_.push_back(fmt::format("{}: {}: {}", file_, n.path.empty() ? "(top level)" : n.path, message));
-  }
-  std::size_t errorCount() const { return errors_.size(); }
-
-  // An object whose keys all come from `allowed`.
-  bool Object(const Node& n, std::initializer_list<std::string_view> allowed) {
-    if (!n.value->is_object()) {
-      Error(n, "must be an object (got " + Shown(*n.value) + ")");
-      return false;
-    }
-    for (auto it = n.value->begin(); it != n.value->end(); ++it) {
-      if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
-        std::string known;
-        for (std::string_view a : allowed) known += (known.empty() ? "" : ", ") + std::string(a);
-        Error(n.Field(it.key()), "is not a known field here (known: " + known + ")");
-      }
-    }
-    return true;
-  }
-
-  // An array of `min` to `max` elements; false (reported) otherwise or when absent and required.
-  bool Array(const Node& n, std::size_t min, std::size_t max) {
-    if (!n.present()) {
-      Error(n, "is missing");
-      return false;
-    }
-    if (!n.value->is_array()) {
-      Error(n, "must be a list (got " + Shown(*n.value) + ")");
-      return false;
-    }
-    const std::size_t size = n.value->size();
-    if (size < min || size > max) {
-      Error(n, min == max ? fmt::format("must list exactly {} entries (got {})", min, size)
-                          : fmt::format("must list {} to {} entries (got {})", min, max, size));
-      return false;
-    }
-    return true;
-  }
-
-  std::optional<long long> Int(const Node& n, long long min, long long max, std::optional<long long> fallback) {
-    if (!n.present()) {
-      if (!fallback) Error(n, "is missing");
-      return fallback;
-    }
-    const json& j = *n.value;
-    long long v = 0;
-    bool ok = false;
-    if (j.is_number_integer()) {
-      if (j.is_number_unsigned()) {
-        auto u = j.get<std::uint64_t>();
-        ok = u <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max());
-        v = ok ? static_cast<long long>(u) : 0;
-      } else {
-        v = j.get<long long>();
-        ok = true;
-      }
-    }
-    if (!ok || v < min || v > max) {
-      Error(n, fmt::format("must be a whole number from {} to {} (got {})", min, max, Shown(j)));
-      return std::nullopt;
-    }
-    return v;
-  }
-
-  std::optional<float> Float(const Node& n, double min, double max, std::optional<float> fallback,
-                             bool minExclusive = false) {
-    if (!n.present()) {
-      if (!fallback) Error(n, "is missing");
-      return fallback;
-    }
-    const json& j = *n.value;
-    const double v = j.is_number() ? j.get<double>() : std::numeric_limits<double>::quiet_NaN();
-    if (!std::isfinite(v) || v < min || v > max || (minExclusive && v == min)) {
-      Error(n, fmt::format("must be a number {} {} and at most {} (got {})", minExclusive ? "above" : "of at least",
-                           Number(min), Number(max), Shown(j)));
-      return std::nullopt;
-    }
-    return static_cast<float>(v);
-  }
-
-  std::optional<bool> Bool(const Node& n, bool fallback) {
-    if (!n.present()) return fallback;
-    if (!n.value->is_boolean()) {
-      Error(n, "must be true or false (got " + Shown(*n.value) + ")");
-      return std::nullopt;
-    }
-    return n.value->get<bool>();
-  }
-
-  std::optional<std::string> Text(const Node& n, std::optional<std::string> fallback) {
-    if (!n.present()) {
-      if (!fallback) Error(n, "is missing");
-      return fallback;
-    }
-    if (!n.value->is_string() || n.value->get_ref<const std::string&>().empty()) {
-      Error(n, "must be a non-empty text (got " + Shown(*n.value) + ")");
-      return std::nullopt;
-    }
-    return n.value->get<std::string>();
-  }
-
-  // Three numbers, each in [min, max].
-  std::optional<Vector3> Vec3(const Node& n, double min, double max, std::optional<Vector3> fallback) {
-    if (!n.present()) {
-      if (!fallback) Error(n, "is missing");
-      return fallback;
-    }
-    const json& j = *n.value;
-    bool ok = j.is_array() && j.size() == 3;
-    float xyz[3] = {0, 0, 0};
-    for (std::size_t i = 0; ok && i < 3; ++i) {
-      const double v = j[i].is_number() ? j[i].get<double>() : std::numeric_limits<double>::quiet_NaN();
-      ok = std::isfinite(v) && v >= min && v <= max;
-      xyz[i] = static_cast<float>(v);
-    }
-    if (!ok) {
-      Error(n, fmt::format("must be a list of three numbers [x, y, z], each from {} to {} (got {})", Number(min),
-                           Number(max), Shown(j)));
-      return std::nullopt;
-    }
-    return Vector3{xyz[0], xyz[1], xyz[2]};
-  }
-
-  template <class E>
-  std::optional<E> Enum(const Node& n, std::initializer_list<std::pair<std::string_view, E>> names,
-                        std::optional<E> fallback) {
-    if (!n.present()) {
-      if (!fallback) Error(n, "is missing");
-      return fallback;
-    }
-    if (n.value->is_string()) {
-      const std::string& s = n.value->get_ref<const std::string&>();
-      for (const auto& [name, value] : names)
-        if (name == s) return value;
-    }
-    std::string known;
-    for (const auto& [name, value] : names) known += (known.empty() ? "\"" : ", \"") + std::string(name) + "\"";
-    Error(n, "must be one of " + known + " (got " + Shown(*n.value) + ")");
-    return std::nullopt;
-  }
-
- private:
-  std::string file_;
-  std::vector<std::string>& errors_;
-};
+using jsonread::Cut;
+using jsonread::Node;
+using jsonread::Number;
+using jsonread::Quoted;
+using jsonread::Reader;
+using jsonread::Shown;
 
 constexpr double kWorld = 100000.0;  // coordinates stay within +-100 km
 
+
 class Parser {
  public:
-  Parser(std::string_view file, std::vector<std::string>& errors) : r_(file, errors) {}
+  Parser(std::string_view file, std::vector<std::string>& errors, std::vector<std::string>& warnings)
+      : r_(file, errors, warnings) {}
+
+  // Keys that appear twice in one object: the JSON reader keeps only the last,
+  // which silently drops what the designer wrote first.
+  void RepeatedKeys(std::string_view text) {
+    jsonread::ReportRepeatedKeys(text, r_);
+  }
+
+  void Finish() { r_.Finish(); }
+
+  // What a valid description allows but is almost certainly a mistake.
+  void Warnings(const WaveSiteData& data) {
+    for (std::size_t i = 0; i < data.schedule.size(); ++i) {
+      const int wave = data.schedule[i].wave;
+      if (wave < 0) continue;
+      std::string missing;
+      for (const SiteData& site : data.sites) {
+        if (site.spawner.kind == SpawnerType::TimedSpawner) continue;
+        const int count = static_cast<int>(site.spawner.waves.size());
+        if (wave >= count)
+          missing += fmt::format("{}{} ({} wave{}, indices 0 to {})", missing.empty() ? "" : ", ", Quoted(site.name),
+                                 count, count == 1 ? "" : "s", count - 1);
+      }
+      if (!missing.empty())
+        r_.Warn(fmt::format("schedule[{}].wave", i),
+                fmt::format("wave index {} (the {} wave, counting from 0) does not exist at {}; there it logs "
+                            "\"Given wave number is invalid\" and starts nothing",
+                            wave, Ordinal(wave + 1), missing));
+    }
+
+    const double perFrame = 1.0 / static_cast<double>(data.frameSeconds);
+    for (std::size_t i = 0; i < data.sites.size(); ++i) {
+      const double rate = data.sites[i].spawner.spawnRate;
+      if (rate > perFrame * (1 + 1e-6))
+        r_.Warn(fmt::format("sites[{}].spawner.spawnRate", i),
+                fmt::format("{:g} groups per second is more than one per frame: with frames of {:g} s the groups "
+                            "come one per frame, {:g} per second",
+                            rate, static_cast<double>(data.frameSeconds), perFrame));
+    }
+
+    NavigationWarnings(data);
+  }
 
   std::optional<WaveSiteData> Document(const json& root) {
     Node top{&root, ""};
@@ -248,7 +112,7 @@ class Parser {
       if (!u.name.empty()) {
         auto same = std::find_if(data.templates.begin(), data.templates.end(),
                                  [&](const UnitTemplateData& o) { return o.name == u.name; });
-        if (same != data.templates.end()) r_.Error(t.Field("name"), "repeats the template name \"" + u.name + "\"");
+        if (same != data.templates.end()) r_.Error(t.Field("name"), "repeats the template name " + Quoted(u.name));
       }
       data.templates.push_back(u);
     }
@@ -259,9 +123,15 @@ class Parser {
     if (!name) return std::nullopt;
     for (std::size_t i = 0; i < data.templates.size(); ++i)
       if (data.templates[i].name == *name) return static_cast<int>(i);
-    std::string known;
-    for (const auto& t : data.templates) known += (known.empty() ? "" : ", ") + t.name;
-    r_.Error(n, "names no template (known: " + known + ")");
+    // The known names are listed once; later references point back to that message.
+    if (!firstUnknownTemplate_.empty()) {
+      r_.Error(n, "names no template (known: as listed for " + firstUnknownTemplate_ + ")");
+    } else {
+      std::string known;
+      for (const auto& t : data.templates) known += (known.empty() ? "" : ", ") + Cut(t.name);
+      r_.Error(n, "names no template (known: " + known + ")");
+      firstUnknownTemplate_ = n.path;
+    }
     return std::nullopt;
   }
 
@@ -274,7 +144,7 @@ class Parser {
       site.name = r_.Text(s.Field("name"), "Site " + std::to_string(i + 1)).value_or("");
       if (site.name.find('/') != std::string::npos) r_.Error(s.Field("name"), "must not contain \"/\"");
       for (const SiteData& other : data.sites)
-        if (other.name == site.name) r_.Error(s.Field("name"), "repeats the site name \"" + site.name + "\"");
+        if (other.name == site.name) r_.Error(s.Field("name"), "repeats the site name " + Quoted(site.name));
       OptionalText(s.Field("description"));
       StartArea(s.Field("startArea"), site.startArea);
       Spawner(s.Field("spawner"), data, site.spawner);
@@ -485,6 +355,91 @@ class Parser {
     }
   }
 
+  // End points that no unit can reach, and start entries from which no unit can
+  // walk: off the grid, on blocked ground, or walled in. Reachability is decided
+  // from the middle of each start entry, on the same grid the run uses.
+  void NavigationWarnings(const WaveSiteData& data) {
+    const NavigationData& nav = data.navigation;
+    platform::NavGrid grid(nav.origin, nav.cellSize, nav.width, nav.depth);
+    for (const auto& [from, to] : nav.blocked) grid.SetBlockedArea(from, to);
+    const std::vector<int> region = Regions(grid);
+    // The walkable region of a point; -1 off the grid, -2 on blocked ground.
+    auto regionOf = [&](Vector3 p) {
+      int x = 0, z = 0;
+      if (!grid.CellOf(p, x, z)) return -1;
+      const int r = region[static_cast<std::size_t>(z) * static_cast<std::size_t>(grid.width()) +
+                           static_cast<std::size_t>(x)];
+      return r < 0 ? -2 : r;
+    };
+    for (std::size_t i = 0; i < data.sites.size(); ++i) {
+      const SiteData& site = data.sites[i];
+      if (!site.endPoints.enabled) continue;
+      std::vector<int> startRegions;
+      for (std::size_t j = 0; j < site.startArea.entries.size(); ++j) {
+        const int r = regionOf(site.startArea.entries[j].position);
+        if (r >= 0) {
+          startRegions.push_back(r);
+          continue;
+        }
+        r_.Warn(fmt::format("sites[{}].startArea.entries[{}].position", i, j),
+                fmt::format("lies {}: units placed there cannot walk, so each of them drops every end point it "
+                            "tries from its template's list and is removed",
+                            r == -1 ? "off the navigation grid" : "on blocked ground"));
+      }
+      for (std::size_t k = 0; k < site.endPoints.points.size(); ++k) {
+        const int r = regionOf(site.endPoints.points[k].position);
+        std::string where;
+        if (r == -1)
+          where = "lies off the navigation grid";
+        else if (r == -2)
+          where = "lies on blocked ground";
+        else if (!startRegions.empty() &&
+                 std::find(startRegions.begin(), startRegions.end(), r) == startRegions.end())
+          where = "is walled in: no start entry of this site can reach it";
+        if (where.empty()) continue;
+        r_.Warn(fmt::format("sites[{}].endPoints.points[{}].position", i, k),
+                where + "; every unit sent there is turned away (the end point is dropped from its template's list) "
+                        "and removed when no other end point is left");
+      }
+    }
+  }
+
+  // Connected walkable regions of the grid (four neighbours: a diagonal step
+  // needs both side cells walkable, so it never joins regions); -1 for blocked.
+  static std::vector<int> Regions(const platform::NavGrid& grid) {
+    const int w = grid.width(), d = grid.depth();
+    std::vector<int> region(static_cast<std::size_t>(w) * static_cast<std::size_t>(d), -1);
+    std::vector<int> stack;
+    int next = 0;
+    for (int start = 0; start < w * d; ++start) {
+      if (region[static_cast<std::size_t>(start)] != -1 || !grid.IsWalkable(start % w, start / w)) continue;
+      region[static_cast<std::size_t>(start)] = next;
+      stack.push_back(start);
+      while (!stack.empty()) {
+        const int c = stack.back();
+        stack.pop_back();
+        const int cx = c % w, cz = c / w;
+        const int nx[4] = {cx - 1, cx + 1, cx, cx}, nz[4] = {cz, cz, cz - 1, cz + 1};
+        for (int n = 0; n < 4; ++n) {
+          if (!grid.InGrid(nx[n], nz[n]) || !grid.IsWalkable(nx[n], nz[n])) continue;
+          const std::size_t cell = static_cast<std::size_t>(nz[n]) * static_cast<std::size_t>(w) +
+                                   static_cast<std::size_t>(nx[n]);
+          if (region[cell] != -1) continue;
+          region[cell] = next;
+          stack.push_back(static_cast<int>(cell));
+        }
+      }
+      ++next;
+    }
+    return region;
+  }
+
+  static std::string Ordinal(int n) {
+    const int mod100 = n % 100, mod10 = n % 10;
+    const char* suffix = (mod100 >= 11 && mod100 <= 13) ? "th" : mod10 == 1 ? "st" : mod10 == 2 ? "nd" : mod10 == 3 ? "rd" : "th";
+    return std::to_string(n) + suffix;
+  }
+
   // One-metre cells over everything the sites name, with a margin of 5 m.
   static void AutoGrid(WaveSiteData& data) {
     bool any = false;
@@ -530,52 +485,21 @@ class Parser {
   }
 
   Reader r_;
+  std::string firstUnknownTemplate_;
 };
-
-// 1-based line and column of a byte offset.
-std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view text, std::size_t offset) {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return {line, column};
-}
 
 }  // namespace
 
 WaveSiteLoad ParseWaveSite(std::string_view text, std::string_view fileName) {
   WaveSiteLoad load;
-  json root;
+  std::optional<json> root = jsonread::ParseText(text, fileName, load.errors);
+  if (!root) return load;
   try {
-    root = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // The library counts the offending byte from 1.
-    const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    auto [line, column] = LineAndColumn(text, at);
-    // The library's text after its own position: what it expected and what it read.
-    const std::string what = e.what();
-    const auto column_at = what.find("column");
-    const auto colon = column_at == std::string::npos ? std::string::npos : what.find(": ", column_at);
-    std::string detail;
-    for (char ch : colon == std::string::npos ? what : what.substr(colon + 2))
-      detail += (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ? '?' : ch;
-    load.errors.push_back(fmt::format("{}:{}:{}: not valid JSON ({})", fileName, line, column, detail));
-    return load;
-  } catch (const json::exception& e) {
-    // A number beyond the range of a double, for example; the library gives no position.
-    const std::string what = e.what();
-    const auto bracket = what.find("] ");
-    load.errors.push_back(fmt::format("{}: not valid JSON ({})", fileName,
-                                      bracket == std::string::npos ? what : what.substr(bracket + 2)));
-    return load;
-  }
-  try {
-    load.data = Parser(fileName, load.errors).Document(root);
+    Parser parser(fileName, load.errors, load.warnings);
+    parser.RepeatedKeys(text);
+    load.data = parser.Document(*root);
+    if (load.data && load.errors.empty()) parser.Warnings(*load.data);
+    parser.Finish();
   } catch (const std::exception& e) {
     // The checks above read only what they have tested; this is a last guard.
     load.errors.push_back(fmt::format("{}: could not be read: {}", fileName, e.what()));
@@ -587,30 +511,9 @@ WaveSiteLoad ParseWaveSite(std::string_view text, std::string_view fileName) {
 
 WaveSiteLoad LoadWaveSiteFile(const std::filesystem::path& path) {
   WaveSiteLoad load;
-  const std::string name = path.string();
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    load.errors.push_back(name + ": no such file");
-    return load;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    load.errors.push_back(name + ": is not a regular file");
-    return load;
-  }
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxFileBytes) {
-    load.errors.push_back(name + ": is larger than 4 MiB");
-    return load;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    load.errors.push_back(name + ": cannot be read (" + std::strerror(errno) + ")");
-    return load;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return ParseWaveSite(buffer.str(), name);
+  std::optional<std::string> text = jsonread::ReadFile(path, load.errors);
+  if (!text) return load;
+  return ParseWaveSite(*text, path.string());
 }
 
 std::string_view ToString(StartPointType kind) {

@@ -6,7 +6,19 @@
 //   "<file>: <path>: <message>"
 // where <path> is the field's place in the document (sites[0].spawner.waves[1]
 // .enemies[0].amount), or, for malformed JSON, "<file>:<line>:<column>: ...".
-// A document that yields errors yields no description.
+// A document that yields errors yields no description. A key written twice in
+// one object is an error (the JSON reader would keep only the last), and so is a
+// number that passes a bound as a double but not as the game's 32-bit float
+// (1e-308 for a value that must be above 0). At most 50 problems are listed,
+// then one line counts the rest; names from the document are cut short in
+// messages, and the known template names are listed once.
+//
+// A valid description is also checked for likely mistakes, reported as
+// warnings in the same form: a schedule wave index that a per-wave site lacks,
+// a spawn rate above one group per frame, end points (and start entries) off
+// the navigation grid, on blocked ground or walled in.
+//
+// The reference for designers is docs/wave-site-format.md; this summary follows it.
 //
 // Top level:
 //   seed          whole number >= 0, default 1
@@ -159,6 +171,9 @@ struct WaveSiteData {
 struct WaveSiteLoad {
   std::optional<WaveSiteData> data;
   std::vector<std::string> errors;
+  // What the file allows but is almost certainly a mistake, in the same form as
+  // the errors; only a valid description is checked for them.
+  std::vector<std::string> warnings;
 };
 
 // `fileName` is used in the messages only.

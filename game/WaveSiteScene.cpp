@@ -103,7 +103,7 @@ void ConfigureEndPoints(World& world, GameObject& site, const EndPointsData& end
 
 }  // namespace
 
-WaveSiteScene BuildWaveSite(World& world, const WaveSiteData& data) {
+WaveSiteScene BuildWaveSite(World& world, const WaveSiteData& data, const WaveSiteOptions& options) {
   WaveSiteScene scene;
   scene.spawnerFinished = std::make_shared<Skirmora::Events::BoolEvent>();
   scene.totalEnemies = std::make_shared<Skirmora::Events::IntEvent>();
@@ -114,8 +114,13 @@ WaveSiteScene BuildWaveSite(World& world, const WaveSiteData& data) {
   for (const SiteData& site : data.sites) removeOnArrival = removeOnArrival || (site.endPoints.enabled && site.endPoints.removeOnArrival);
 
   World::Setup setup(world);
+  Transform* root = options.parent;
+  std::string rootPath;
+  for (Transform* t = root; t; t = t->parent()) rootPath = "/" + t->gameObject().name + rootPath;
 
+  for (GameObject* t : options.templates) scene.templates.push_back(t);
   for (const UnitTemplateData& t : data.templates) {
+    if (!options.templates.empty()) break;
     GameObject& unit = world.CreateTemplate(t.name);
     unit.AddComponent<platform::BoxCollider>([&](platform::BoxCollider& b) {
       b.size = t.size;
@@ -130,14 +135,14 @@ WaveSiteScene BuildWaveSite(World& world, const WaveSiteData& data) {
     scene.templates.push_back(&unit);
   }
 
-  GameObject& managerObject = world.CreateGameObject("Wave Manager");
+  GameObject& managerObject = world.CreateGameObject("Wave Manager", root);
   scene.manager = &managerObject.AddComponent<Skirmora::WaveManager>();
   managerObject.AddComponent<Skirmora::Events::BoolEventListener>([&](Skirmora::Events::BoolEventListener& l) {
     l.gameEvent = scene.spawnerFinished.get();
     l.response.AddListener(*scene.manager, "SpawnerFinished");
   });
 
-  GameObject& statsObject = world.CreateGameObject("Stats");
+  GameObject& statsObject = world.CreateGameObject("Stats", root);
   scene.totalLabel = &world.CreateGameObject("Total Enemies", &statsObject.transform()).AddComponent<platform::Text>();
   scene.deployedLabel =
       &world.CreateGameObject("Deployed Enemies", &statsObject.transform()).AddComponent<platform::Text>();
@@ -161,16 +166,18 @@ WaveSiteScene BuildWaveSite(World& world, const WaveSiteData& data) {
   scene.deployedLabel->text = "Deployed Enemies: 0";
   scene.aliveLabel->text = "Alive Enemies: 0";
 
-  world.CreateGameObject("Navigation").AddComponent<platform::NavMeshSurface>([&](platform::NavMeshSurface& s) {
+  world.CreateGameObject("Navigation", root).AddComponent<platform::NavMeshSurface>([&](platform::NavMeshSurface& s) {
     const NavigationData& nav = data.navigation;
     s.grid = platform::NavGrid(nav.origin, nav.cellSize, nav.width, nav.depth);
     for (const auto& [from, to] : nav.blocked) s.grid.SetBlockedArea(from, to);
   });
 
-  GameObject& units = world.CreateGameObject("Units");
+  const bool ownRoot = !options.unitsRoot.empty();
+  GameObject& units = ownRoot ? world.CreateGameObject(options.unitsRoot) : world.CreateGameObject("Units", root);
+  const std::string unitsPath = ownRoot ? "/" + options.unitsRoot : rootPath + "/Units";
   for (const SiteData& site : data.sites) {
     world.CreateGameObject(site.name, &units.transform());
-    GameObject& object = world.CreateGameObject(site.name);
+    GameObject& object = world.CreateGameObject(site.name, root);
     auto& config = object.AddComponent<Skirmora::WaveConfigurator>([&](Skirmora::WaveConfigurator& c) {
       c.startPointType = site.startArea.kind;
       c.startPointPickerType = site.startArea.picker;
@@ -186,10 +193,10 @@ WaveSiteScene BuildWaveSite(World& world, const WaveSiteData& data) {
     config.AddEndPointComponents();
     config.AddFormationComponents();
 
-    GameObject& markers = world.CreateGameObject(site.name + " markers");
+    GameObject& markers = world.CreateGameObject(site.name + " markers", root);
     ConfigureStartArea(world, object, site.startArea, markers.transform());
     auto* spawner = object.GetComponent<Spawners::SpawnerBase>();
-    spawner->enemyParentObject = "/Units/" + site.name;
+    spawner->enemyParentObject = unitsPath + "/" + site.name;
     spawner->eventSpawnerFinished = scene.spawnerFinished.get();
     spawner->eventDeployedEnemies = scene.deployedEnemies.get();
     spawner->eventAliveEnemies = scene.aliveEnemies.get();

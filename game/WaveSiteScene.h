@@ -52,6 +52,20 @@ struct WaveSiteScene {
   std::vector<Skirmora::Spawners::SpawnerBase*> spawners;
 };
 
-WaveSiteScene BuildWaveSite(platform::World& world, const WaveSiteData& data);
+// Where the site's objects go and which unit templates it spawns.
+struct WaveSiteOptions {
+  // Every object is made under this transform (as roots of the scene when null).
+  // Its objects' names must not contain "/" (units are found by path).
+  platform::Transform* parent = nullptr;
+  // One template per template of the description, in its order, made by the caller
+  // (a game's enemy agents); when empty, plain units are made as described above.
+  std::vector<platform::GameObject*> templates;
+  // When set, the units are placed under a root object of this name ("<name>/<site
+  // name>") rather than under `parent`'s "Units": a shallow parent keeps the world
+  // pose of every unit cheap to read.
+  std::string unitsRoot;
+};
+
+WaveSiteScene BuildWaveSite(platform::World& world, const WaveSiteData& data, const WaveSiteOptions& options = {});
 
 }  // namespace robo::game

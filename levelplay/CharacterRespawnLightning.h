@@ -26,7 +26,8 @@ class CharacterRespawnLightning : public platform::Behaviour<CharacterRespawnLig
   float fadeStart = 2.0f;
   float fadeEnd = 0.0f;
   float fadeTime = 1.0f;
-  float pauseTime = 0.0f;
+  // Always 0; kept as the component's field, read by nothing.
+  [[maybe_unused]] float pauseTime = 0.0f;
 
   platform::WaitForSeconds strikeWait_{0.25f};
   platform::WaitForSeconds showWait_{1.1f};

@@ -79,3 +79,5 @@ bool PlayerData::IsBatLocked(std::int32_t batID) { return IsLocked("Bat ", batID
 void PlayerData::UnlockRobot(std::int32_t robotID) { Unlock("Robot ", robotID); }
 void PlayerData::UnlockCar(std::int32_t carID) { Unlock("Car ", carID); }
 void PlayerData::UnlockBat(std::int32_t batID) { Unlock("Bat ", batID); }
+
+platform::PreferencesBatch PlayerData::Batch() { return platform::PreferencesBatch(Store()); }

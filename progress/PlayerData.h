@@ -11,9 +11,20 @@
 // the unlock markers "Robot <id>", "Car <id>", "Bat <id>" (present = unlocked,
 // whatever the value). Character 0 of each kind is never locked.
 //
+// Writes that must land together (a purchase: the coins and the unlock marker)
+// go inside one batch, which saves them with one save when it ends:
+//
+//   {
+//     auto purchase = PlayerData::Batch();
+//     PlayerData::Coins(PlayerData::Coins() - price);
+//     PlayerData::UnlockCar(id);
+//   }
+//
 // Main thread only. The statics are reset with every new world.
 
 #include <cstdint>
+
+#include "platform/storage/Preferences.h"
 
 class PlayerData {
  public:
@@ -49,6 +60,10 @@ class PlayerData {
   static void UnlockRobot(std::int32_t robotID);
   static void UnlockCar(std::int32_t carID);
   static void UnlockBat(std::int32_t batID);
+
+  // A batch on the current world's preferences store (see above); it must end
+  // before that world does.
+  [[nodiscard]] static platform::PreferencesBatch Batch();
 
  private:
   friend struct PlayerDataStatics;

@@ -4,8 +4,10 @@
 # prints the one line to run and fails.
 set -euo pipefail
 
+# clang: the second compiler CI builds the tests with; python3-jsonschema: the
+# wave-site schema test.
 packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libfmt-dev libcli11-dev
-          libncurses-dev libsqlite3-dev)
+          libncurses-dev libsqlite3-dev clang python3 python3-jsonschema)
 
 missing=()
 for p in "${packages[@]}"; do

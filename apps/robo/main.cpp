@@ -1,18 +1,13 @@
-// robo: the game's command-line program.
-//   robo waves FILE [--svg OUT] [--seconds N] [--seed N]   preview a wave site
+// robo: the game's command-line program. Each subcommand registers itself with
+// one Add<Name>Command call below; Program.h holds the exit statuses.
+//   robo waves FILE [options]   preview a wave site (WavesCommand.h)
 
-#include <CLI/CLI.hpp>
-
-#include <cstdio>
-
+#include "apps/robo/Program.h"
 #include "apps/robo/WavesCommand.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"robo: the game's command-line tools"};
-  app.require_subcommand(1);
-  robo::app::WavesArgs waves;
-  CLI::App& wavesCommand = robo::app::AddWavesCommand(app, waves);
-  CLI11_PARSE(app, argc, argv);
-  if (wavesCommand.parsed()) return robo::app::RunWaves(waves, stdout, stderr);
-  return 0;
+  CLI::App app;
+  robo::app::SetUpProgram(app);
+  robo::app::AddWavesCommand(app);
+  return robo::app::RunProgram(app, argc, argv);
 }

@@ -309,9 +309,10 @@ std::string WriteSvg(const std::vector<DebugShape>& shapes, const SvgOptions& op
     });
     if (!seen) legend.push_back({s.owner, s.kind, s.color});
   }
-  auto legendText = [](const Legend& l) {
-    return (l.owner.empty() ? std::string("(no owner)") : l.owner) + ": " + std::string(ToString(l.kind)) + ", " +
-           ColorName(l.color);
+  auto legendText = [&options](const Legend& l) {
+    const std::string owner = l.owner.empty() ? std::string("(no owner)") : l.owner;
+    if (!options.legendKinds) return owner;
+    return owner + ": " + std::string(ToString(l.kind)) + ", " + ColorName(l.color);
   };
   std::size_t longest = 12;
   for (const Legend& l : legend) longest = std::max(longest, legendText(l).size());

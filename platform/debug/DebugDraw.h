@@ -116,6 +116,9 @@ struct SvgOptions {
   int maxWidth = 900;
   int maxHeight = 700;
   bool legend = true;
+  // Whether a legend row names the shape kind and colour after the owner; off
+  // when the owners already say what each shape is.
+  bool legendKinds = true;
 };
 
 // An SVG document of the shapes seen from above, in the order recorded (later

@@ -1,5 +1,6 @@
 #include "platform/presentation/Input.h"
 
+#include <cmath>
 #include <memory>
 
 #include "platform/core/World.h"
@@ -73,7 +74,16 @@ void Input::TapKey(KeyCode key) {
   ReleaseKey(key);
 }
 
+void Input::SetAxis(std::string_view name, float value) {
+  std::uint32_t index = 0;
+  for (; index < axes_.size(); ++index)
+    if (axes_[index].name == name) break;
+  if (index == axes_.size()) axes_.push_back(Axis{std::string(name), 0.0f});
+  queuedAxes_.push_back(AxisEvent{index, std::isfinite(value) ? value : 0.0f});
+}
+
 void Input::ReleaseAll() {
+  for (std::size_t i = 0; i < axes_.size(); ++i) queuedAxes_.push_back(AxisEvent{static_cast<std::uint32_t>(i), 0.0f});
   for (std::size_t i = 0; i < buttons_.size(); ++i)
     queued_.push_back(Event{false, false, static_cast<std::uint32_t>(i)});
   for (std::size_t i = 1; i < keys_.size(); ++i) queued_.push_back(Event{true, false, static_cast<std::uint32_t>(i)});
@@ -96,6 +106,8 @@ void Input::Sample() {
   applying_.swap(queued_);
   for (const Event& e : applying_) Apply(e.key ? keys_[e.index] : buttons_[e.index].state, e.press);
   applying_.clear();
+  for (const AxisEvent& e : queuedAxes_) axes_[e.index].value = e.value;
+  queuedAxes_.clear();
 }
 
 bool Input::GetButton(std::string_view name) const {
@@ -113,5 +125,20 @@ bool Input::GetButtonUp(std::string_view name) const {
 bool Input::GetKey(KeyCode key) const { return KeyState(key).held; }
 bool Input::GetKeyDown(KeyCode key) const { return KeyState(key).down; }
 bool Input::GetKeyUp(KeyCode key) const { return KeyState(key).up; }
+
+float Input::GetAxis(std::string_view name) const {
+  float value = 0.0f;
+  for (const Axis& a : axes_)
+    if (a.name == name) value = a.value;
+  auto key = [this](KeyCode k) { return KeyState(k).held ? 1.0f : 0.0f; };
+  if (name == "Horizontal") {
+    value += key(KeyCode::D) + key(KeyCode::RightArrow) - key(KeyCode::A) - key(KeyCode::LeftArrow);
+  } else if (name == "Vertical") {
+    value += key(KeyCode::W) + key(KeyCode::UpArrow) - key(KeyCode::S) - key(KeyCode::DownArrow);
+  } else if (name == "Altitude") {
+    value += key(KeyCode::E) - key(KeyCode::Q);
+  }
+  return value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+}
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// Input: named buttons ("Fire1") and keys, as the frame sees them.
+// Input: named buttons ("Fire1"), keys and axes, as the frame sees them.
 //
 // Feeding (tests, the scripted runner, the terminal front end): every Press /
 // Release / Tap call is queued and takes effect, in call order, at the Input phase
@@ -13,6 +13,12 @@
 // A Tap is a press and a release in the same frame: down and up for that one
 // frame, never held. A Press while held, or a Release while not held, changes
 // nothing. A button name never fed reads as not pressed.
+//
+// Axes ("Horizontal", "Vertical", "Altitude"): GetAxis is the value last fed with
+// SetAxis (held until fed again) plus the axis's keys, clamped to -1..1. Keys:
+// "Horizontal" D / RightArrow (+1) and A / LeftArrow (-1); "Vertical" W / UpArrow
+// and S / DownArrow; "Altitude" E (+1) and Q (-1). An axis never fed and without
+// keys reads 0. Values are applied at the Input phase, like the buttons.
 //
 // One Input per world, made on first use by Input::Of and owned by the world's
 // services.
@@ -70,7 +76,8 @@ class Input {
   void PressKey(KeyCode key);
   void ReleaseKey(KeyCode key);
   void TapKey(KeyCode key);
-  // Releases every held button and key (a front end losing focus).
+  void SetAxis(std::string_view name, float value);
+  // Releases every held button and key and sets every fed axis to 0 (a front end losing focus).
   void ReleaseAll();
 
   // --- reading: this frame -----------------------------------------------
@@ -80,6 +87,7 @@ class Input {
   bool GetKey(KeyCode key) const;
   bool GetKeyDown(KeyCode key) const;
   bool GetKeyUp(KeyCode key) const;
+  float GetAxis(std::string_view name) const;
 
  private:
   struct State {
@@ -91,10 +99,18 @@ class Input {
     std::string name;
     State state;
   };
+  struct Axis {
+    std::string name;
+    float value = 0.0f;
+  };
   struct Event {
     bool key;
     bool press;
     std::uint32_t index;  // KeyCode value or button index
+  };
+  struct AxisEvent {
+    std::uint32_t index;
+    float value;
   };
 
   std::uint32_t ButtonIndex(std::string_view name);  // registers the name
@@ -109,6 +125,8 @@ class Input {
   std::array<State, static_cast<std::size_t>(KeyCode::Count_)> keys_{};
   std::vector<Event> queued_;
   std::vector<Event> applying_;
+  std::vector<Axis> axes_;
+  std::vector<AxisEvent> queuedAxes_;
 };
 
 }  // namespace platform

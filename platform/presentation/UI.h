@@ -3,7 +3,8 @@
 // end reads these components). A panel is an ordinary GameObject that is
 // activated and deactivated.
 //
-// - Image: a fill image; fillAmount is kept within 0..1.
+// - Image: an image showing the picture named by `sprite` (an asset name); as a
+//   fill image, fillAmount is kept within 0..1.
 // - CanvasGroup: the opacity of everything below it; alpha is kept within 0..1.
 // - Text: a text label.
 // - Button: a list of bound named handlers (see Handlers.h), called in order by Click.
@@ -20,6 +21,8 @@ namespace platform {
 
 class Image : public Behaviour<Image> {
  public:
+  std::string sprite;
+
   float fillAmount() const { return fillAmount_; }
   // Clamped to 0..1 (NaN counts as 0).
   void SetFillAmount(float value);

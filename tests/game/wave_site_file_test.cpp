@@ -227,6 +227,144 @@ TEST(WaveSiteFileTest, AWrongAmountOrPoolSizeIsTheOnlyProblemReported) {
   EXPECT_EQ(Errors(doc.dump()).size(), 1u);
 }
 
+// Keys that repeat within one object would be silently dropped by the reader:
+// each is an error at its object's path, at any depth.
+TEST(WaveSiteFileTest, RepeatedKeysAreErrors) {
+  const std::string valid = ValidDocument().dump();
+  std::string twice = valid;
+  twice.insert(1, R"("seconds": 5, )");
+  EXPECT_TRUE(Has(Errors(twice), "site.json: seconds: appears twice in the same object (only the last would be kept); remove one"));
+
+  std::string nested = valid;
+  const std::string key = R"("spawnRate":2)";
+  ASSERT_NE(nested.find(key), std::string::npos);
+  nested.replace(nested.find(key), key.size(), R"("spawnRate":2,"spawnRate":3)");
+  EXPECT_TRUE(Has(Errors(nested),
+                  "site.json: sites[0].spawner.spawnRate: appears twice in the same object (only the last would be kept); remove one"));
+
+  // The same key in different objects is fine.
+  EXPECT_TRUE(ParseWaveSite(valid, "site.json").errors.empty());
+}
+
+// A number that passes "above 0" as a double but is 0 as the game's 32-bit float.
+TEST(WaveSiteFileTest, NumbersThatBecomeZeroAsAFloatAreErrors) {
+  struct Case {
+    std::function<void(json&)> edit;
+    std::string path;
+  };
+  const Case cases[] = {
+      {[](json& d) { d["seconds"] = 1e-308; }, "seconds"},
+      {[](json& d) { d["sites"][0]["spawner"]["spawnRate"] = 1e-300; }, "sites[0].spawner.spawnRate"},
+      {[](json& d) { d["templates"][0]["speed"] = 1e-46; }, "templates[0].speed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    json doc = ValidDocument();
+    c.edit(doc);
+    const auto errors = Errors(doc.dump());
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0].rfind("site.json: " + c.path + ": is too close to 0 to be kept as a 32-bit float", 0), 0u)
+        << errors[0];
+  }
+  json doc = ValidDocument();
+  doc["seconds"] = 1e-30;  // small, but still above 0 as a float
+  EXPECT_TRUE(Errors(doc.dump()).empty());
+}
+
+// Error text never grows with the product of two inputs: the known template
+// names are listed once, long names are cut, and the list stops after a bound
+// with a count of the rest.
+TEST(WaveSiteFileTest, ErrorTextStaysBoundedForLargeBadFiles) {
+  json doc = ValidDocument();
+  for (int i = 0; i < 30; ++i) doc["templates"].push_back({{"name", std::string(500, 'a' + static_cast<char>(i % 26)) + std::to_string(i)}});
+  json& waves = doc["sites"][0]["spawner"]["waves"];
+  for (int w = 0; w < 30; ++w) {
+    json wave = {{"enemies", json::array()}};
+    for (int i = 0; i < 100; ++i) wave["enemies"].push_back({{"template", "Nobody" + std::to_string(i)}, {"amount", 1}});
+    waves.push_back(wave);
+  }
+  const auto errors = Errors(doc.dump());
+  ASSERT_EQ(errors.size(), 51u);
+  std::size_t bytes = 0;
+  for (const auto& e : errors) bytes += e.size();
+  EXPECT_LT(bytes, 20000u);
+  EXPECT_NE(errors[0].find("names no template (known: Grunt, Brute, aaaa"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[1], "site.json: sites[0].spawner.waves[1].enemies[1].template: names no template (known: as listed "
+                       "for sites[0].spawner.waves[1].enemies[0].template)");
+  EXPECT_EQ(errors.back(), "site.json: ... and 2950 more problems not listed");
+
+  // An unknown key of any length is named cut short.
+  json keyed = ValidDocument();
+  keyed[std::string(100000, 'k')] = 1;
+  const auto keyErrors = Errors(keyed.dump());
+  ASSERT_EQ(keyErrors.size(), 1u);
+  EXPECT_LT(keyErrors[0].size(), 300u);
+}
+
+std::vector<std::string> Warnings(const json& doc) {
+  WaveSiteLoad load = ParseWaveSite(doc.dump(), "site.json");
+  EXPECT_TRUE(load.data) << ::testing::PrintToString(load.errors);
+  return load.warnings;
+}
+
+// Accepted, but almost certainly a mistake: each is a warning naming the field.
+TEST(WaveSiteFileTest, LikelyMistakesAreWarnings) {
+  struct Case {
+    const char* name;
+    std::function<void(json&)> edit;
+    std::string expected;  // the start of the one warning
+  };
+  const std::vector<Case> cases = {
+      {"a schedule naming a wave that does not exist", [](json& d) { d["schedule"].push_back({{"at", 1}, {"wave", 1}}); },
+       "site.json: schedule[1].wave: wave index 1 (the 2nd wave, counting from 0) does not exist at \"Gate\" (1 wave, "
+       "indices 0 to 0)"},
+      {"a spawn rate above one group per frame", [](json& d) { d["sites"][0]["spawner"]["spawnRate"] = 50; },
+       "site.json: sites[0].spawner.spawnRate: 50 groups per second is more than one per frame: with frames of 0.05 s "
+       "the groups come one per frame, 20 per second"},
+      {"an end point off the grid",
+       [](json& d) { d["navigation"] = {{"origin", {-10, 0, -5}}, {"width", 20}, {"depth", 20}}; },
+       "site.json: sites[0].endPoints.points[0].position: lies off the navigation grid; every unit sent there is "
+       "turned away"},
+      {"an end point on blocked ground",
+       [](json& d) {
+         d["navigation"] = {{"origin", {-20, 0, -20}}, {"width", 40}, {"depth", 40},
+                            {"blocked", {{{"from", {-1, 0, -11}}, {"to", {1, 0, -9}}}}}};
+       },
+       "site.json: sites[0].endPoints.points[0].position: lies on blocked ground"},
+      {"an end point walled in",
+       [](json& d) {
+         d["navigation"] = {{"origin", {-20, 0, -20}}, {"width", 40}, {"depth", 40},
+                            {"blocked", {{{"from", {-20, 0, -1}}, {"to", {20, 0, 0}}}}}};
+       },
+       "site.json: sites[0].endPoints.points[0].position: is walled in: no start entry of this site can reach it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json doc = ValidDocument();
+    c.edit(doc);
+    const auto warnings = Warnings(doc);
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0].rfind(c.expected, 0), 0u) << warnings[0];
+  }
+  EXPECT_TRUE(Warnings(ValidDocument()).empty());
+  // A timed site has no waves to miss; a rate of exactly one group per frame is fine.
+  json timed = ValidDocument();
+  timed["sites"][0]["spawner"] = TimedSpawnerJson();
+  timed["sites"][0]["spawner"]["spawnRate"] = 20;
+  timed["schedule"].push_back({{"at", 1}, {"wave", 7}});
+  EXPECT_TRUE(Warnings(timed).empty());
+}
+
+// The shipped gate example walls in one of its end points on purpose, to show
+// path validation; the reader says so.
+TEST(WaveSiteFileTest, TheGateExampleWarnsAboutItsWalledInEndPoint) {
+  const WaveSiteLoad load = LoadWaveSiteFile(std::filesystem::path(ROBO_SOURCE_DIR) / "content/waves/gate_assault.json");
+  ASSERT_TRUE(load.data);
+  ASSERT_EQ(load.warnings.size(), 1u);
+  EXPECT_NE(load.warnings[0].find("sites[0].endPoints.points[2].position: is walled in"), std::string::npos)
+      << load.warnings[0];
+}
+
 TEST(WaveSiteFileTest, AValidDocumentGivesItsValuesAndDefaults) {
   WaveSiteLoad load = ParseWaveSite(ValidDocument().dump(), "site.json");
   ASSERT_TRUE(load.data) << ::testing::PrintToString(load.errors);

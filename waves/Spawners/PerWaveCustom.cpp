@@ -54,7 +54,7 @@ platform::Sequence PerWaveCustom::DeployTroops(int w) {
         groupSize = std::max(entry->groupSize, 1);
         toDeploy = amount / deployments;
         amountFullGroups = toDeploy / groupSize;
-        if (deployments != 1 && currentDeployment == deployments) toDeploy += amount % deployments;
+        if (deployments != 1 && IsLastDeployment(w)) toDeploy += amount % deployments;
         calculatedTroops = true;
       }
     }

@@ -26,7 +26,7 @@ platform::Sequence PerWaveRandomPool::DeployTroops(int w) {
     const int poolSize = wave->poolSize;
     const int deployments = std::max(wave->deployments, 1);
     toDeploy = poolSize / deployments;
-    if (deployments != 1 && currentDeployment == deployments) toDeploy += poolSize % deployments;
+    if (deployments != 1 && IsLastDeployment(w)) toDeploy += poolSize % deployments;
   }
 
   while (deployedCount < toDeploy) {

@@ -17,6 +17,11 @@
 // with autoDeploy, a delayed call of "StartWave" after a random delay in
 // [minTimeForNextDeployment, maxTimeForNextDeployment]. A pending delayed call is
 // never cancelled. Deployment counts below 1 count as 1.
+//
+// The deployment counter is shared by all waves: StartWave(w) while another wave
+// is mid-way deploys w with that wave's counter. A counter at or past w's number
+// of deployments makes this w's last deployment (IsLastDeployment), so the wave
+// completes instead of scheduling follow-ups without end.
 
 #include <algorithm>
 #include <cstddef>
@@ -129,8 +134,10 @@ class PerWaveSpawner : public SpawnerBase {
     return wave ? std::max(wave->deployments, 1) : 1;
   }
 
+  bool IsLastDeployment(int w) const { return currentDeployment >= DeploymentsOf(w); }
+
   void FinishDeployment(int w) {
-    if (currentDeployment == DeploymentsOf(w)) {
+    if (IsLastDeployment(w)) {
       waveInProgress = false;
       ++currentWave;
       currentDeployment = 1;

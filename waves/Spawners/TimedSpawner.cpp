@@ -49,6 +49,7 @@ platform::Sequence TimedSpawner::DeployTroops() {
   const int run = runsStarted++;
   bool reportedNoEntry = false;
   if (isEndless) maxTime = 1.0f;
+  if (!(maxTime > 0.0f)) co_await platform::NextFrame{};
   while (maxTime > 0.0f) {
     const int index = GetEnemyIndex();
     if (index < 0) {

@@ -13,6 +13,11 @@
 // the first step and after every wait): draw an entry, take one start point, the
 // preset index, place entry.groupSize units, wait the interval. Then the run
 // ends: waveInProgress false, eventSpawnerFinished raised with true.
+// A run whose time was already used up by an earlier one places nothing and
+// ends on the next frame, after its start was announced: the manager sees the
+// start and then the end, so it can finish again, and a listener that restarts
+// the spawner on its end ("loop this spawner") restarts it once per frame
+// instead of recursing inside the start. The time is not given back.
 //
 // Every frame, while in a run, not endless and maxTime > 0, the frame's scaled
 // time is subtracted from maxTime, in place (it can end slightly below 0, and the

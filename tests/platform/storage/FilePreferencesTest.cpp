@@ -105,6 +105,11 @@ class FaultOps : public FileOps {
     if (fail == Call::Rename) return Fail();
     return FileOps::Rename(from, to);
   }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    ++calls;
+    if (fail == Call::Rename) return Fail();
+    return FileOps::RenameNoReplace(from, to);
+  }
   int Link(const std::string& from, const std::string& to) override {
     ++calls;
     if (fail == Call::Link) return Fail();
@@ -262,7 +267,7 @@ std::vector<DamagedCase> DamagedCases() {
       {"cut in the header", good.substr(0, 20), "line 1"},
       {"not a preferences file", "Coins=500\n", "line 1: not a preferences header"},
       {"changed digit", flipped, "checksum mismatch"},
-      {"newer format", Crafted("Coins=5\n", 2), "unsupported format version 2"},
+      {"format version 0", Crafted("Coins=5\n", 0), "unsupported format version 0"},
       {"bad escape", Crafted("%G1=1\n"), "line 2: bad character or escape"},
       {"cut escape", Crafted("a%4=1\n"), "line 2: bad character or escape"},
       {"raw tab in key", Crafted("a\tb=1\n"), "line 2: bad character or escape"},
@@ -521,6 +526,7 @@ TEST_F(FilePreferencesTest, FailedSaveKeepsTheOldFileAndTheNewValues) {
     EXPECT_EQ(ReadAll(file()), old);
     EXPECT_FALSE(Exists(file() + ".tmp"));
     EXPECT_FALSE(Exists(backup() + ".tmp"));
+    EXPECT_TRUE(robo::test::TempNames(folder.path()).empty());
     EXPECT_EQ(store.GetInt("Coins", 0), 2);
 
     ops->fail = FaultOps::Call::None;
@@ -592,6 +598,7 @@ TEST_F(FilePreferencesTest, FullDiskFailsTheSaveAndKeepsTheOldFile) {
     if (!childLog.Has(LogLevel::Error, "Preferences not saved to " + path, "No space left on device")) return 4;
     if (ReadAll(path) != old) return 5;
     if (Exists(path + ".tmp")) return 6;
+    if (!robo::test::TempNames(mountPoint).empty()) return 9;
 
     ::unlink((mountPoint + "/filler").c_str());
     if (!store.Save()) return 7;
@@ -600,6 +607,426 @@ TEST_F(FilePreferencesTest, FullDiskFailsTheSaveAndKeepsTheOldFile) {
   });
   if (result == 77) GTEST_SKIP() << "no private mount namespace here (needs CAP_SYS_ADMIN)";
   EXPECT_EQ(result, 0);
+}
+
+// --- what a load may not throw away ----------------------------------------
+
+// The backup is the player's last copy once the file is missing or damaged: if it
+// cannot be read it must survive, whatever the game does next.
+TEST_F(FilePreferencesTest, UnusableBackupIsLeftAloneAndNeverOverwritten) {
+  struct Case {
+    const char* name;
+    bool fileDamaged;  // else missing
+    std::function<void(const std::string&)> makeBackup;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing file, backup over 1 MiB", false,
+       [](const std::string& b) { WriteAll(b, std::string(FilePreferences::kMaxFileBytes + 1, 'x')); },
+       "is larger than 1 MiB"},
+      {"damaged file, backup over 1 MiB", true,
+       [](const std::string& b) { WriteAll(b, std::string(FilePreferences::kMaxFileBytes + 1, 'x')); },
+       "is larger than 1 MiB"},
+      {"missing file, backup is a folder", false,
+       [](const std::string& b) {
+         std::filesystem::create_directory(b);
+         WriteAll(b + "/inside", "kept");
+       },
+       "is a folder"},
+      {"damaged file, backup is a FIFO", true, [](const std::string& b) { ::mkfifo(b.c_str(), 0600); }, "is a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder.path());
+    std::filesystem::create_directory(folder.path());
+    PrefsLog caseLog;
+    if (c.fileDamaged) WriteAll(file(), "garbage");
+    c.makeBackup(backup());
+    const std::string backupText = std::filesystem::is_regular_file(backup()) ? ReadAll(backup()) : "";
+
+    FilePreferences store(file(), caseLog.log);
+    EXPECT_EQ(store.loadResult(), PreferencesLoad::SavingDisabled);
+    EXPECT_FALSE(store.savingEnabled());
+    EXPECT_TRUE(caseLog.Has(LogLevel::Error, "the previous copy cannot be used", c.reason, "left as it is",
+                            "saving is disabled"))
+        << caseLog.Dump();
+    for (int coins : {1, 2}) {
+      store.SetInt("Coins", coins);
+      EXPECT_FALSE(store.Save());
+    }
+    EXPECT_TRUE(Exists(backup()));
+    if (!backupText.empty()) {
+      EXPECT_EQ(ReadAll(backup()), backupText);
+    }
+    if (std::filesystem::is_directory(backup())) {
+      EXPECT_EQ(ReadAll(backup() + "/inside"), "kept");
+    }
+    if (c.fileDamaged) {
+      EXPECT_EQ(ReadAll(damaged(1)), "garbage");
+    }
+    EXPECT_FALSE(Exists(file()));
+  }
+}
+
+// A save must never write what the next start would refuse to load.
+TEST_F(FilePreferencesTest, SaveOverTheSizeLimitFailsAndKeepsTheFile) {
+  for (std::size_t fileBytes : {FilePreferences::kMaxFileBytes, FilePreferences::kMaxFileBytes + 1}) {
+    const bool fits = fileBytes <= FilePreferences::kMaxFileBytes;
+    SCOPED_TRACE(fileBytes);
+    std::filesystem::remove_all(folder.path());
+    std::filesystem::create_directory(folder.path());
+    PrefsLog caseLog;
+    const std::string key(fileBytes - FilePreferences::Format({{"Coins", 20}, {"k", 1}}).size() + 1, 'k');
+    SaveFile({{"Coins", 10}});
+    const std::string before = ReadAll(file());
+    {
+      FilePreferences store(file(), caseLog.log);
+      store.SetInt("Coins", 20);
+      store.SetInt(key, 1);
+      EXPECT_EQ(store.Save(), fits) << caseLog.Dump();
+      EXPECT_TRUE(robo::test::TempNames(folder.path()).empty());
+      EXPECT_EQ(store.GetInt(key, 0), 1) << "the values stay in memory";
+    }
+    FilePreferences reloaded(file(), caseLog.log);
+    EXPECT_EQ(reloaded.loadResult(), PreferencesLoad::Loaded) << caseLog.Dump();
+    if (fits) {
+      EXPECT_EQ(std::filesystem::file_size(file()), fileBytes);
+      EXPECT_EQ(reloaded.GetInt(key, 0), 1);
+    } else {
+      EXPECT_TRUE(caseLog.Has(LogLevel::Error, "Preferences not saved to " + file(),
+                              "the file would be " + std::to_string(fileBytes) + " bytes",
+                              "over the limit of 1 MiB (1048576 bytes)"))
+          << caseLog.Dump();
+      EXPECT_EQ(ReadAll(file()), before);
+    }
+  }
+}
+
+// A player who goes back to an older build must find the newer save intact when
+// they return to the newer one.
+TEST_F(FilePreferencesTest, NewerFormatVersionIsKeptInPlaceAndNotSavedOver) {
+  struct Case {
+    const char* name;
+    std::string file;    // empty: no file
+    std::string backup;  // empty: no backup
+    int version;
+    bool fileKeptAside;  // the file itself is damage (only the copy is newer)
+  };
+  const std::string good = FilePreferences::Format({{"Coins", 900}});
+  const std::string newer = "robo-preferences version=2 entries=1 crc32=0BADF00D extra=field\nCoins:900\n";
+  const Case cases[] = {
+      {"newer file, older copy", newer, good, 2, false},
+      {"newer file with CR LF ends", "robo-preferences version=3\r\nwhatever\r\n", "", 3, false},
+      {"newer header only", "robo-preferences version=12", "", 12, false},
+      {"missing file, newer copy", "", newer, 2, false},
+      {"damaged file, newer copy", "garbage", newer, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder.path());
+    std::filesystem::create_directory(folder.path());
+    PrefsLog caseLog;
+    if (!c.file.empty()) WriteAll(file(), c.file);
+    if (!c.backup.empty()) WriteAll(backup(), c.backup);
+
+    FilePreferences store(file(), caseLog.log);
+    EXPECT_EQ(store.loadResult(), PreferencesLoad::SavingDisabled);
+    EXPECT_TRUE(store.values().empty()) << "defaults";
+    EXPECT_TRUE(caseLog.Has(LogLevel::Error, "written by a newer version of the game",
+                            "format version " + std::to_string(c.version), "saving is disabled"))
+        << caseLog.Dump();
+    EXPECT_EQ(store.status().newerVersion, c.version);
+    store.SetInt("Coins", 5);
+    EXPECT_FALSE(store.Save());
+
+    if (c.fileKeptAside) {
+      EXPECT_EQ(ReadAll(damaged(1)), c.file);
+    } else if (!c.file.empty()) {
+      EXPECT_EQ(ReadAll(file()), c.file);
+      EXPECT_FALSE(Exists(damaged(1)));
+    }
+    if (!c.backup.empty()) {
+      EXPECT_EQ(ReadAll(backup()), c.backup);
+    }
+    EXPECT_FALSE(Exists(backup() + ".damaged-1"));
+  }
+}
+
+// --- names that are taken ------------------------------------------------------
+
+TEST_F(FilePreferencesTest, SomethingAtATemporaryNameNeverStopsSaves) {
+  const std::string ownTemp = file() + ".tmp-" + std::to_string(::getpid());
+  struct Case {
+    const char* name;
+    std::string at;
+    bool afterLoad;  // made after the store loaded (a load removes what it can)
+    bool folder;     // else a dangling symlink
+    bool withEntry;
+    bool removed;    // gone after the saves
+  };
+  const Case cases[] = {
+      {"folder with an entry at <file>.tmp", file() + ".tmp", false, true, true, false},
+      {"empty folder at <file>.tmp", file() + ".tmp", false, true, false, true},
+      {"folder with an entry at this process's name", ownTemp, false, true, true, false},
+      {"empty folder at this process's name, made after load", ownTemp, true, true, false, true},
+      {"dangling link at this process's name", ownTemp, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder.path());
+    std::filesystem::create_directory(folder.path());
+    PrefsLog caseLog;
+    auto make = [&] {
+      if (c.folder) {
+        std::filesystem::create_directory(c.at);
+        if (c.withEntry) WriteAll(c.at + "/inside", "kept");
+      } else {
+        std::filesystem::create_symlink(folder / "nowhere", c.at);
+      }
+    };
+    if (!c.afterLoad) make();
+    FilePreferences store(file(), caseLog.log);
+    if (c.afterLoad) make();
+    for (int coins : {1, 2}) {
+      store.SetInt("Coins", coins);
+      EXPECT_TRUE(store.Save()) << caseLog.Dump();
+    }
+    EXPECT_EQ(FilePreferences(file(), quiet.log).GetInt("Coins", 0), 2);
+    EXPECT_EQ(Exists(c.at), !c.removed);
+    if (c.withEntry) {
+      EXPECT_EQ(ReadAll(c.at + "/inside"), "kept");
+    }
+    EXPECT_FALSE(Exists(folder / "nowhere")) << "nothing is written through a link";
+    std::set<std::string> temps = robo::test::TempNames(folder.path());
+    EXPECT_EQ(temps.size(), c.removed ? 0u : 1u);
+  }
+}
+
+TEST_F(FilePreferencesTest, ALinkAtADamagedNameIsSkipped) {
+  std::filesystem::create_symlink(folder / "nowhere", damaged(1));
+  std::filesystem::create_symlink(folder / "prefs.txt.bak", damaged(2));
+  WriteAll(file(), "garbage");
+
+  FilePreferences store(file(), log.log);
+  EXPECT_EQ(store.loadResult(), PreferencesLoad::StartedEmpty);
+  EXPECT_TRUE(log.Has(LogLevel::Error, "kept it as " + damaged(3))) << log.Dump();
+  EXPECT_EQ(ReadAll(damaged(3)), "garbage");
+  EXPECT_TRUE(std::filesystem::is_symlink(damaged(1)));
+  EXPECT_EQ(std::filesystem::read_symlink(damaged(1)), folder / "nowhere");
+  EXPECT_TRUE(std::filesystem::is_symlink(damaged(2)));
+}
+
+// --- line ends -------------------------------------------------------------
+
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+TEST_F(FilePreferencesTest, CrLfFileLoadsWhenItsChecksumMatches) {
+  const std::string body = "Coins=740\nRobot 2=1\n";
+  const Values values{{"Coins", 740}, {"Robot 2", 1}};
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loads;
+    const char* reason;  // when it does not
+  };
+  std::string flipped = WithCrLf(Crafted(body));
+  flipped[flipped.find("740")] = '9';
+  const Case cases[] = {
+      {"re-saved with CR LF, checksum of the LF text", WithCrLf(Crafted(body)), true, ""},
+      {"checksum of the CR LF text as written", WithCrLf(Crafted(body)).substr(0, 0) + [&] {
+         std::string crlfBody = WithCrLf(body);
+         char crc[9];
+         std::snprintf(crc, sizeof crc, "%08X", FilePreferences::Checksum(crlfBody));
+         return "robo-preferences version=1 entries=2 crc32=" + std::string(crc) + "\r\n" + crlfBody;
+       }(), true, ""},
+      {"only the header line ends in CR LF", [&] {
+         std::string t = Crafted(body);
+         t.insert(t.find('\n'), "\r");
+         return t;
+       }(), true, ""},
+      {"CR LF with a changed digit", flipped, false, "checksum mismatch"},
+      {"a CR that ends no line", Crafted("Coins=740\r\rRobot 2=1\n"), false, "line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder.path());
+    std::filesystem::create_directory(folder.path());
+    PrefsLog caseLog;
+    WriteAll(file(), c.text);
+    FilePreferences store(file(), caseLog.log);
+    if (!c.loads) {
+      EXPECT_EQ(store.loadResult(), PreferencesLoad::StartedEmpty);
+      EXPECT_TRUE(caseLog.Has(LogLevel::Error, "is damaged", c.reason)) << caseLog.Dump();
+      EXPECT_EQ(ReadAll(damaged(1)), c.text);
+      continue;
+    }
+    EXPECT_EQ(store.loadResult(), PreferencesLoad::Loaded) << caseLog.Dump();
+    EXPECT_EQ(store.values(), values);
+    EXPECT_EQ(caseLog.Lines(), 0u) << caseLog.Dump();
+    store.SetInt("Coins", 741);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(ReadAll(file()), FilePreferences::Format({{"Coins", 741}, {"Robot 2", 1}})) << "LF ends again";
+    EXPECT_EQ(ReadAll(backup()), c.text) << "the edited file is the backup";
+  }
+}
+
+// --- status --------------------------------------------------------------------
+
+TEST_F(FilePreferencesTest, StatusTellsAFrontEndWhatHappenedAtLoad) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    PreferencesLoad load;
+    bool savingEnabled;
+    bool backupLoaded;
+    std::size_t keptAside;
+    const char* notice;  // part of one notice; empty: no notices
+  };
+  const Case cases[] = {
+      {"fresh install", []  {}, PreferencesLoad::Fresh, true, false, 0, ""},
+      {"loaded", [this] { SaveFile({{"Coins", 3}}); }, PreferencesLoad::Loaded, true, false, 0,
+       ""},
+      {"damaged, backup loaded",
+       [this] {
+         SaveFile({{"Coins", 3}});
+         SaveFile({{"Coins", 4}});
+         WriteAll(file(), "garbage");
+       },
+       PreferencesLoad::FromBackup, true, true, 1, "The previous saved copy"},
+      {"damaged, no backup", [this] { WriteAll(file(), "garbage"); },
+       PreferencesLoad::StartedEmpty, true, false, 1, "kept as"},
+      {"newer version",
+       [this] { WriteAll(file(), "robo-preferences version=2 entries=0 crc32=00000000\n"); },
+       PreferencesLoad::SavingDisabled, false, false, 0, "written by a newer version"},
+      {"unusable", [this] { std::filesystem::create_directory(file()); },
+       PreferencesLoad::SavingDisabled, false, false, 0, "will not be saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder.path());
+    std::filesystem::create_directory(folder.path());
+    c.prepare();
+    FilePreferences store(file(), quiet.log);
+    platform::PreferencesStatus status = store.status();
+    EXPECT_EQ(status.load, c.load);
+    EXPECT_EQ(status.savingEnabled, c.savingEnabled);
+    EXPECT_EQ(status.savingDisabledReason.empty(), c.savingEnabled);
+    EXPECT_EQ(status.backupLoaded, c.backupLoaded);
+    if (c.backupLoaded) {
+      EXPECT_EQ(status.loadedFrom, backup());
+    }
+    EXPECT_EQ(status.keptAside.size(), c.keptAside);
+    if (c.keptAside) {
+      EXPECT_EQ(status.keptAside[0], damaged(1));
+    }
+    EXPECT_FALSE(status.lockedByAnotherInstance);
+    std::vector<std::string> notices = status.Notices();
+    if (std::string_view(c.notice).empty()) {
+      EXPECT_TRUE(notices.empty()) << notices.front();
+    } else {
+      bool found = false;
+      for (const std::string& n : notices) found = found || n.find(c.notice) != std::string::npos;
+      EXPECT_TRUE(found) << c.notice;
+    }
+  }
+}
+
+// A lock belongs to an open file, so a second store in the same process is held
+// off just as one in another process is (the two-process cases are in
+// TwoProcessTest.cpp).
+TEST_F(FilePreferencesTest, SecondStoreOnTheSameFileLoadsButCannotSave) {
+  SaveFile({{"Coins", 70}});
+  FilePreferences first(file(), quiet.log);
+  ASSERT_TRUE(first.savingEnabled());
+  const std::string before = ReadAll(file());
+
+  FilePreferences second(file(), log.log);
+  EXPECT_EQ(second.loadResult(), PreferencesLoad::SavingDisabled);
+  EXPECT_EQ(second.GetInt("Coins", 0), 70) << "the values are loaded";
+  EXPECT_TRUE(log.Has(LogLevel::Error, file(), "held by another instance", "saving is disabled")) << log.Dump();
+  platform::PreferencesStatus status = second.status();
+  EXPECT_TRUE(status.lockedByAnotherInstance);
+  EXPECT_EQ(status.loadedFrom, file());
+  ASSERT_FALSE(status.Notices().empty());
+  EXPECT_NE(status.Notices()[0].find("Another instance"), std::string::npos);
+  second.SetInt("Coins", 1);
+  EXPECT_FALSE(second.Save());
+  EXPECT_TRUE(log.Has(LogLevel::Error, "saving is disabled because another instance of the game holds " + file()))
+      << log.Dump();
+  EXPECT_EQ(ReadAll(file()), before);
+
+  // The holder's saves move the lock to each new file.
+  for (int coins : {71, 72}) {
+    first.SetInt("Coins", coins);
+    ASSERT_TRUE(first.Save());
+    EXPECT_FALSE(FilePreferences(file(), quiet.log).savingEnabled());
+  }
+}
+
+// Two stores that both found no file: the first save takes the file; the other
+// store's save never replaces it, whether the first store is still open or not.
+TEST_F(FilePreferencesTest, FirstSaveNeverReplacesAFileMadeSinceTheLoad) {
+  for (bool firstStillOpen : {true, false}) {
+    SCOPED_TRACE(firstStillOpen ? "the first store still open" : "the first store closed");
+    std::filesystem::remove_all(folder.path());
+    std::filesystem::create_directory(folder.path());
+    PrefsLog caseLog;
+    FilePreferences late(file(), caseLog.log);
+    ASSERT_EQ(late.loadResult(), PreferencesLoad::Fresh);
+    auto first = std::make_unique<FilePreferences>(file(), quiet.log);
+    first->SetInt("Coins", 1);
+    ASSERT_TRUE(first->Save());
+    if (!firstStillOpen) first.reset();
+    const std::string written = ReadAll(file());
+
+    late.SetInt("Coins", 2);
+    EXPECT_FALSE(late.Save());
+    EXPECT_TRUE(caseLog.Has(LogLevel::Error, "Preferences not saved to " + file(),
+                            firstStillOpen ? "another instance of the game holds"
+                                           : "another instance of the game wrote",
+                            "saving is disabled"))
+        << caseLog.Dump();
+    EXPECT_EQ(late.status().lockedByAnotherInstance, firstStillOpen);
+    EXPECT_FALSE(late.savingEnabled());
+    EXPECT_EQ(ReadAll(file()), written);
+    EXPECT_TRUE(robo::test::TempNames(folder.path()).empty());
+  }
+}
+
+// Some file systems (network mounts without a lock service) refuse locks: the
+// store warns once and saves as it always did.
+TEST_F(FilePreferencesTest, WithoutLocksSavesStillWork) {
+  class NoLocks : public FileOps {
+   public:
+    int Flock(int, int) override {
+      errno = ENOLCK;
+      return -1;
+    }
+  };
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "existing file" : "no file");
+    std::filesystem::remove_all(folder.path());
+    std::filesystem::create_directory(folder.path());
+    if (existing) SaveFile({{"Coins", 1}});
+    PrefsLog caseLog;
+    FilePreferences store(file(), caseLog.log, std::make_shared<NoLocks>());
+    EXPECT_TRUE(store.savingEnabled());
+    for (int coins : {2, 3, 4}) {
+      store.SetInt("Coins", coins);
+      EXPECT_TRUE(store.Save()) << caseLog.Dump();
+    }
+    EXPECT_EQ(caseLog.Count(LogLevel::Warning), 1u) << caseLog.Dump();
+    EXPECT_TRUE(caseLog.Has(LogLevel::Warning, "cannot be locked", "No locks available")) << caseLog.Dump();
+    EXPECT_EQ(caseLog.Count(LogLevel::Error), 0u) << caseLog.Dump();
+    EXPECT_EQ(FilePreferences(file(), quiet.log, std::make_shared<NoLocks>()).GetInt("Coins", 0), 4);
+  }
 }
 
 }  // namespace

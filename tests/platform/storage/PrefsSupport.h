@@ -75,6 +75,17 @@ inline bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Names in `folder` that a save uses for its temporary files ("<name>.tmp...").
+inline std::set<std::string> TempNames(const std::string& folder, std::string_view name = "prefs.txt") {
+  std::set<std::string> names;
+  const std::string prefix = std::string(name) + ".tmp";
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::string entry = e.path().filename().string();
+    if (entry.rfind(prefix, 0) == 0) names.insert(entry);
+  }
+  return names;
+}
+
 // A log with a captured sink, and substring checks over its lines.
 struct PrefsLog {
   platform::Log log;

@@ -151,6 +151,29 @@ TEST_F(PerWaveCustomTest, AutomaticDeploymentsWaitARandomDelayBetweenMinAndMax) 
   EXPECT_EQ(Count("finished", 1), 1);
 }
 
+// StartWave(w) while another wave is mid-way deploys w with the shared
+// deployment counter; a counter past w's deployments is w's last deployment, so
+// the wave completes and no follow-ups run on without end.
+TEST_F(PerWaveCustomTest, AShortWaveStartedWhileALongerOneIsMidWayCompletes) {
+  PerWaveCustom& spawner = Site({Wave({Enemy(grunt, 4, 1)}, 2), Wave({Enemy(brute, 3, 1)}, 1)});
+  Step();
+  spawner.StartWave();
+  for (int i = 0; i < 100 && !(spawner.CurrentDeployment() == 2 && Units(*grunt).size() == 3u); ++i) Step();
+  ASSERT_EQ(spawner.CurrentDeployment(), 2);
+  ASSERT_EQ(Units(*grunt).size(), 3u);
+
+  spawner.StartWave(1);
+  AdvanceSeconds(30);
+  EXPECT_EQ(Units(*brute).size(), 3u);
+  EXPECT_EQ(Units(*grunt).size(), 3u);  // the abandoned deployment is not resumed
+  EXPECT_TRUE(spawner.IsWaveCompleted(1));
+  EXPECT_FALSE(spawner.IsWaveCompleted(0));
+  EXPECT_TRUE(spawner.IsSpawnerDone());
+  EXPECT_EQ(spawner.CurrentWave(), 1);
+  EXPECT_EQ(spawner.CurrentDeployment(), 1);
+  EXPECT_EQ(Count("finished", 1), 1);
+}
+
 TEST_F(PerWaveCustomTest, WithoutAutoDeployEveryDeploymentNeedsItsOwnStart) {
   PerWaveCustom& spawner = Site({Wave({Enemy(grunt, 4, 2)}, 2)}, false);
   Step();

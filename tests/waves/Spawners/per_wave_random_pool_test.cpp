@@ -114,6 +114,27 @@ TEST_F(PerWaveRandomPoolTest, WithAutoDeployZeroShareDeploymentsScheduleTheNextO
   EXPECT_EQ(FinishedTimes(true).size(), 1u);
 }
 
+// As for the custom spawner: a deployment counter past the started wave's
+// deployments makes it that wave's last deployment, and the wave completes.
+TEST_F(PerWaveRandomPoolTest, AShortWaveStartedWhileALongerOneIsMidWayCompletes) {
+  PerWaveRandomPool& spawner = Site({Wave({Enemy(grunt, 1)}, 4, 2), Wave({Enemy(brute, 1)}, 3, 1)});
+  Step();
+  spawner.StartWave();
+  for (int i = 0; i < 100 && !(spawner.CurrentDeployment() == 2 && Units(*grunt).size() == 3u); ++i) Step();
+  ASSERT_EQ(spawner.CurrentDeployment(), 2);
+  ASSERT_EQ(Units(*grunt).size(), 3u);
+
+  spawner.StartWave(1);
+  AdvanceSeconds(30);
+  EXPECT_EQ(Units(*brute).size(), 3u);
+  EXPECT_EQ(Units(*grunt).size(), 3u);
+  EXPECT_TRUE(spawner.IsWaveCompleted(1));
+  EXPECT_TRUE(spawner.IsSpawnerDone());
+  EXPECT_EQ(spawner.CurrentWave(), 1);
+  EXPECT_EQ(spawner.CurrentDeployment(), 1);
+  EXPECT_EQ(Count("finished", 1), 1);
+}
+
 TEST_F(PerWaveRandomPoolTest, AGroupSizeAboveTheShareGivesOneGroupOfTheShare) {
   PerWaveRandomPool& spawner = Site({Wave({Enemy(grunt, 5)}, 3, 1)});
   Step();

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/core/Random.h"
 #include "waves/SpawnSiteSupport.h"
+#include "waves/WaveManager.h"
 
 using namespace platform;
 using Skirmora::Spawners::TimedSpawner;
@@ -19,6 +22,14 @@ namespace {
 constexpr float kQuarterFrame = 0.25f;
 // A world seed whose first random value is exactly 1.
 constexpr std::uint64_t kSeedDrawingOne = 8280086;
+
+// Hands the spawner-finished notifications to a wave manager, as the scene's
+// bool listener does.
+struct ForwardToManager : Skirmora::Events::IGameEventListener<bool> {
+  explicit ForwardToManager(Skirmora::WaveManager& m) : manager(m) {}
+  void OnEventRaised(bool val) override { manager.SpawnerFinished(val); }
+  Skirmora::WaveManager& manager;
+};
 
 class TimedSpawnerTest : public robo::test::SpawnSiteTest {
  protected:
@@ -187,7 +198,10 @@ TEST_F(TimedSpawnerTest, ARateOfZeroPlacesTheFirstGroupAndNeverResumes) {
   EXPECT_TRUE(spawner.CurrentIEnumerator().IsRunning());
 }
 
-TEST_F(TimedSpawnerTest, AStartAfterTheTimeIsUsedUpPlacesNothingAndStaysInTheRunState) {
+// A run whose time was used up places nothing; its start is announced at once
+// and its end on the next frame, so the manager can finish again. The time is
+// not given back.
+TEST_F(TimedSpawnerTest, AStartAfterTheTimeIsUsedUpPlacesNothingAndEndsOnTheNextFrame) {
   TimedSpawner& spawner = Site({Entry(grunt, 1, 1)}, 1, 2);
   Frames(1);
   spawner.StartWave();
@@ -197,11 +211,71 @@ TEST_F(TimedSpawnerTest, AStartAfterTheTimeIsUsedUpPlacesNothingAndStaysInTheRun
   raises.clear();
   spawner.StartWave();
   EXPECT_EQ(Units(*grunt).size(), placed);
-  ASSERT_EQ(raises.size(), 2u);
-  EXPECT_EQ(raises[0], (robo::test::Raise{"finished", 1, raises[0].time}));
-  EXPECT_EQ(raises[1], (robo::test::Raise{"finished", 0, raises[0].time}));
-  Frames(20);
+  ASSERT_EQ(raises.size(), 1u);
+  const float start = raises[0].time;
+  EXPECT_EQ(raises[0], (robo::test::Raise{"finished", 0, start}));
   EXPECT_FALSE(spawner.IsSpawnerDone());
+  Frames(1);
+  ASSERT_EQ(raises.size(), 2u);
+  EXPECT_EQ(raises[1], (robo::test::Raise{"finished", 1, start + kQuarterFrame}));
+  EXPECT_TRUE(spawner.IsSpawnerDone());
+  Frames(20);
+  EXPECT_TRUE(spawner.IsSpawnerDone());
+  EXPECT_EQ(Units(*grunt).size(), placed);
+  EXPECT_LE(spawner.maxTime, 0.0f);
+}
+
+// The manager reports finished again after such a restart.
+TEST_F(TimedSpawnerTest, TheManagerFinishesAgainAfterAUsedUpSpawnerIsRestarted) {
+  Site({Entry(grunt, 1, 1)}, 1, 2);
+  GameObject& managerObject = world().CreateGameObject("Manager");
+  auto& manager = managerObject.AddComponent<Skirmora::WaveManager>(
+      [&](Skirmora::WaveManager& m) { m.waveConfigurators = {configs[0]}; });
+  ForwardToManager forward(manager);
+  finished->RegisterListener(forward);
+  Frames(1);
+  manager.StartAllConfigWaves(-1);
+  Frames(8);
+  ASSERT_TRUE(manager.SpawnersFinished());
+  manager.StartAllConfigWaves(-1);
+  EXPECT_FALSE(manager.SpawnersFinished());
+  Frames(2);
+  EXPECT_TRUE(manager.SpawnersFinished());
+  finished->UnregisterListener(forward);
+}
+
+// A listener that restarts the spawner whenever it ends ("loop this spawner"):
+// once the time is used up, each restart ends on the next frame, so the loop
+// goes round once per frame and never recurses inside one call.
+TEST_F(TimedSpawnerTest, ASpawnerLoopedFromItsOwnEndRestartsOncePerFrame) {
+  TimedSpawner& spawner = Site({Entry(grunt, 1, 1)}, 1, 2);
+  struct Loop : Skirmora::Events::IGameEventListener<bool> {
+    TimedSpawner* spawner = nullptr;
+    std::vector<std::int64_t> restartFrames;
+    int depth = 0, deepest = 0;
+    void OnEventRaised(bool done) override {
+      if (!done) return;
+      const std::int64_t frame = World::Current().time().frameCount();
+      // Guard for the test only: without it a recursing spawner would exhaust the stack.
+      if (std::count(restartFrames.begin(), restartFrames.end(), frame) >= 20) return;
+      restartFrames.push_back(frame);
+      ++depth;
+      deepest = std::max(deepest, depth);
+      spawner->StartWave();
+      --depth;
+    }
+  } loop;
+  loop.spawner = &spawner;
+  finished->RegisterListener(loop);
+  Frames(1);
+  spawner.StartWave();
+  Frames(20);
+  finished->UnregisterListener(loop);
+  ASSERT_GE(loop.restartFrames.size(), 10u);
+  EXPECT_EQ(loop.deepest, 1);
+  for (std::size_t i = 1; i < loop.restartFrames.size(); ++i)
+    EXPECT_EQ(loop.restartFrames[i], loop.restartFrames[i - 1] + 1) << "restart " << i;
+  EXPECT_EQ(Units(*grunt).size(), 2u);  // the first run's groups at 0 and 0.5 s
 }
 
 TEST_F(TimedSpawnerTest, NormalisationOnEdit) {

@@ -1,0 +1,29 @@
+#pragma once
+// Robot chase camera: follows its target transform at `offset` (in the target's heading
+// frame: x right, y up, z forward) and looks at it, raised by `lookHeight`, every
+// frame while enabled and active. With no target it stays where it is. A camera
+// (see Camera.h): the active one of the scene's cameras is what the player sees.
+
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/presentation/Camera.h"
+
+namespace platform {
+
+class GameObject;
+class Transform;
+
+class RobotChaseCamera final : public Behaviour<RobotChaseCamera, Camera>, public Inspectable {
+ public:
+  Ref<Transform> target;
+  Vector3 offset{0.0f, 3.0f, -6.0f};
+  float lookHeight = 1.5f;
+
+  const FieldTable* Fields() const override;
+
+ protected:
+  void Update() override;
+};
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#include "platform/kit/Steering.h"
+
+#include <cmath>
+
+#include "platform/core/Transform.h"
+#include "platform/physics/Navigation.h"
+
+namespace platform {
+
+float HeadingOf(Vector3 d) { return std::atan2(d.x, d.z) * Mathf::Rad2Deg; }
+
+void TurnTowards(Transform& t, Vector3 direction, float maxDegrees) {
+  direction.y = 0.0f;
+  if (direction.sqrMagnitude() < 1e-8f) return;
+  Vector3 f = t.forward();
+  f.y = 0.0f;
+  float current = f.sqrMagnitude() < 1e-8f ? 0.0f : HeadingOf(f);
+  float wanted = HeadingOf(direction);
+  float delta = std::remainder(wanted - current, 360.0f);
+  if (std::fabs(delta) > maxDegrees) delta = delta > 0.0f ? maxDegrees : -maxDegrees;
+  t.SetRotation(Quaternion::Euler(0.0f, current + delta, 0.0f));
+}
+
+void FollowAtOffset(Transform& self, const Transform& target, Vector3 offset, float lookHeight) {
+  Vector3 f = target.forward();
+  f.y = 0.0f;
+  Quaternion heading = f.sqrMagnitude() < 1e-8f ? Quaternion::identity() : Quaternion::Euler(0.0f, HeadingOf(f), 0.0f);
+  const Vector3 focus = target.position() + Vector3{0.0f, lookHeight, 0.0f};
+  self.SetPosition(target.position() + heading * offset);
+  self.LookAt(focus);
+}
+
+Vector3 GroundConstraint::Step(const World& world, Vector3 from, Vector3 delta) {
+  if (!searched_) {
+    surface_ = NavMeshSurface::Find(world);
+    searched_ = true;
+  }
+  const NavMeshSurface* surface = surface_.get();
+  if (!surface || !surface->grid.IsOnMesh(from)) return delta;
+  const NavGrid& grid = surface->grid;
+  if (grid.IsOnMesh(from + delta)) return delta;
+  const Vector3 alongX{delta.x, delta.y, 0.0f};
+  if (delta.x != 0.0f && grid.IsOnMesh(from + alongX)) return alongX;
+  const Vector3 alongZ{0.0f, delta.y, delta.z};
+  if (delta.z != 0.0f && grid.IsOnMesh(from + alongZ)) return alongZ;
+  return {0.0f, delta.y, 0.0f};
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+// Turning and following helpers shared by the kit's movers and cameras.
+
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+
+namespace platform {
+
+class Transform;
+class World;
+class NavMeshSurface;
+
+// Keeps a walker on the scene's walkable ground (its navigation mesh): a step
+// whose end is off the mesh is tried along x alone and along z alone; when none
+// lands on the mesh the walker stays. With no surface in the scene, and from a
+// point off the mesh, every step is allowed. The surface is looked up once, on
+// the first step after construction or Forget().
+class GroundConstraint {
+ public:
+  // The step actually taken.
+  Vector3 Step(const World& world, Vector3 from, Vector3 delta);
+  void Forget() { searched_ = false; }
+
+ private:
+  Ref<NavMeshSurface> surface_;
+  bool searched_ = false;
+};
+
+// Turns `t` about the world's up axis so that its forward approaches the ground
+// direction `direction`, by at most `maxDegrees`.
+void TurnTowards(Transform& t, Vector3 direction, float maxDegrees);
+
+// Places `self` at `offset` in the target's heading frame (x right, y up, z
+// forward, turning with the target about up only) and points it at the target
+// raised by `lookHeight`.
+void FollowAtOffset(Transform& self, const Transform& target, Vector3 offset, float lookHeight);
+
+// Heading (degrees about up, 0 along +z, 90 along +x) of a ground direction.
+float HeadingOf(Vector3 direction);
+
+}  // namespace platform
