@@ -6,8 +6,10 @@
 // on these volumes and their isTrigger flag.
 //
 // Bounds are world-space axis-aligned boxes. They follow the object's transform
-// (position, rotation and scale) at the moment they are read; nothing is cached.
-// Colliders::Of(world) lists the enabled colliders without searching the scene.
+// (position, rotation and scale) at the moment they are read; a collider keeps
+// its last box with the pose and shape it came from and gives it again, bit for
+// bit, while they have not changed. Colliders::Of(world) lists the enabled
+// colliders without searching the scene.
 
 #include <cstdint>
 #include <cstring>
