@@ -133,14 +133,14 @@ void BM_EventRaise(benchmark::State& state) {
 }
 BENCHMARK(BM_EventRaise)->Arg(10)->Arg(100);
 
-// Floor: raw interface pointers called last first, types in another translation unit.
+// Floor: raw interface pointers called last first, types in another translation
+// unit; each listener increments a counter of its own, as EventListener does.
 void BM_RawListenerFloor(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
-  std::vector<int> hits(static_cast<std::size_t>(n), 0);
   std::vector<std::unique_ptr<floors::Listener>> owned;
   std::vector<floors::Listener*> listeners;
   for (int i = 0; i < n; ++i) {
-    owned.push_back(floors::MakeListener(hits[static_cast<std::size_t>(i)]));
+    owned.push_back(floors::MakeListener());
     listeners.push_back(owned.back().get());
   }
   for (auto _ : state) {

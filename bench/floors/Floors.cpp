@@ -12,15 +12,14 @@ struct Ticker final : Updatable {
 };
 
 struct Counter final : Listener {
-  explicit Counter(int& h) : hits(&h) {}
-  int* hits;
-  void OnRaise() override { ++*hits; }
+  int hits = 0;
+  void OnRaise() override { ++hits; }
 };
 }  // namespace
 
 std::unique_ptr<Updatable> MakeTicker() { return std::make_unique<Ticker>(); }
 
-std::unique_ptr<Listener> MakeListener(int& hits) { return std::make_unique<Counter>(hits); }
+std::unique_ptr<Listener> MakeListener() { return std::make_unique<Counter>(); }
 
 void RaiseAll(const std::vector<Listener*>& listeners) {
   for (std::size_t i = listeners.size(); i-- > 0;) listeners[i]->OnRaise();

@@ -25,7 +25,9 @@ struct Listener {
   virtual ~Listener() = default;
   virtual void OnRaise() = 0;
 };
-std::unique_ptr<Listener> MakeListener(int& hits);
+// A listener whose OnRaise increments a counter of its own, as the engine
+// benchmark's listener component does.
+std::unique_ptr<Listener> MakeListener();
 // Calls every listener once, last first (the order the engine's events use).
 void RaiseAll(const std::vector<Listener*>& listeners);
 
