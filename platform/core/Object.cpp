@@ -53,6 +53,8 @@ void Refill(std::size_t c) {
 }
 }  // namespace
 
+bool pool::Pooling() { return kPooling; }
+
 void* pool::Allocate(std::size_t bytes) {
   if (bytes == 0) bytes = 1;
   const std::size_t c = ClassOf(bytes);

@@ -33,6 +33,8 @@ class Object;
 // the address sanitizer use the global allocator for every block, so that
 // use-after-free stays detectable.)
 namespace pool {
+// False in builds with the address sanitizer.
+bool Pooling();
 void* Allocate(std::size_t bytes);
 void Release(void* block, std::size_t bytes) noexcept;
 

@@ -216,15 +216,19 @@ void World::SettleUpdates() {
     }
     updatePending_.clear();
     if (oldSize > 0 && UpdateOrder{}(updateKeys_[oldSize], updateKeys_[oldSize - 1])) {
-      // Rare: something older joined again. Merge the two ordered runs.
+      // Rare: something older joined again. Merge the two ordered runs (into a
+      // scratch list that keeps its capacity).
       mergeScratch_.clear();
-      for (std::size_t i = 0; i < updateList_.size(); ++i) mergeScratch_.push_back({updateKeys_[i], updateList_[i]});
-      std::inplace_merge(mergeScratch_.begin(), mergeScratch_.begin() + static_cast<std::ptrdiff_t>(oldSize),
-                         mergeScratch_.end(),
-                         [](const auto& a, const auto& b) { return UpdateOrder{}(a.first, b.first); });
-      for (std::size_t i = 0; i < mergeScratch_.size(); ++i) {
-        updateKeys_[i] = mergeScratch_[i].first;
-        updateList_[i] = mergeScratch_[i].second;
+      std::size_t i = 0, j = oldSize;
+      const std::size_t n = updateList_.size();
+      while (i < oldSize || j < n) {
+        const bool takeOld = j >= n || (i < oldSize && !UpdateOrder{}(updateKeys_[j], updateKeys_[i]));
+        const std::size_t k = takeOld ? i++ : j++;
+        mergeScratch_.push_back({updateKeys_[k], updateList_[k]});
+      }
+      for (std::size_t m = 0; m < mergeScratch_.size(); ++m) {
+        updateKeys_[m] = mergeScratch_[m].first;
+        updateList_[m] = mergeScratch_[m].second;
       }
     }
   }

@@ -103,7 +103,7 @@ void Colliders::Compact() {
 const std::vector<Colliders::Entry>& Colliders::Settled() {
   if (unsorted_) {
     Compact();
-    std::stable_sort(entries_.begin(), entries_.end(), Before);
+    std::sort(entries_.begin(), entries_.end(), Before);  // keys are unique
     for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].collider->registryIndex_ = static_cast<std::uint32_t>(i);
     unsorted_ = false;
   } else if (holes_) {

@@ -147,7 +147,13 @@ class Site : public Behaviour<Site> {
   }
 };
 
+// Objects made and destroyed come from the engine's pool, which builds with the
+// address sanitizer leave out on purpose.
+#define SKIP_WITHOUT_POOLING() \
+  if (!pool::Pooling()) GTEST_SKIP() << "engine objects use the global allocator in this build"
+
 TEST_F(AllocationTest, SteadyFrameWithTriggersDestructionDelayedCallsTweensAndWarmSpawnsAllocatesNothing) {
+  SKIP_WITHOUT_POOLING();
   Triggers::Install(world());
   GameObject& unit = world().CreateTemplate("Unit");
   unit.AddComponent<BoxCollider>([](BoxCollider& b) { b.size = {1, 2, 1}; });
@@ -176,6 +182,7 @@ TEST_F(AllocationTest, SteadyFrameWithTriggersDestructionDelayedCallsTweensAndWa
 }
 
 TEST_F(AllocationTest, InstantiatingAWarmTemplateAllocatesNothingPerUnit) {
+  SKIP_WITHOUT_POOLING();
   GameObject& unit = world().CreateTemplate("Grunt");
   unit.AddComponent<BoxCollider>();
   unit.AddComponent<Walker>();
