@@ -19,6 +19,7 @@ AdsPlugin::UnitTable AdsPlugin::_interstitialPluginsDict1;
 platform::Ref<AdsPlugin> AdsPlugin::_instance;
 platform::Event<> AdsPlugin::HideAllAds;
 platform::Event<> AdsPlugin::ShowAllAds;
+AdsPlugin::Observer* AdsPlugin::observer = nullptr;
 
 namespace {
 platform::StaticReset reset{[] {
@@ -28,7 +29,21 @@ platform::StaticReset reset{[] {
   AdsPlugin::_instance = nullptr;
   AdsPlugin::HideAllAds.Clear();
   AdsPlugin::ShowAllAds.Clear();
+  AdsPlugin::observer = nullptr;
 }};
+
+// Brackets one public operation for AdsPlugin::observer.
+class Observed {
+ public:
+  Observed(std::string_view operation, std::string_view unit = {}) {
+    if (AdsPlugin::observer) AdsPlugin::observer->OperationBegan(operation, unit);
+  }
+  ~Observed() {
+    if (AdsPlugin::observer) AdsPlugin::observer->OperationEnded();
+  }
+  Observed(const Observed&) = delete;
+  Observed& operator=(const Observed&) = delete;
+};
 
 const char* const kStoragePermissions[] = {"android.permission.READ_EXTERNAL_STORAGE",
                                            "android.permission.WRITE_EXTERNAL_STORAGE"};
@@ -86,6 +101,7 @@ bool AdsPlugin::AdsAllowed() {
 // --- start-up ---------------------------------------------------------------
 
 void AdsPlugin::initiliazePlugin(bool consent) {
+  Observed observed("initiliazePlugin");
   platform::IPermissions& permissions = platform::PermissionService(world());
   for (const char* permission : kStoragePermissions)
     if (!permissions.IsGranted(permission)) permissions.Request(permission);
@@ -125,49 +141,92 @@ void AdsPlugin::HideBanner(const std::string& unit) {
 }
 
 void AdsPlugin::requestBannerAd() {
+  Observed observed("requestBannerAd", MediationSettings::bannerAdUnitId);
   RequestBanner(MediationSettings::bannerAdUnitId, MediationSettings::smartBanner, MediationSettings::bannerPosition);
 }
-void AdsPlugin::showBannerAd() { ShowBanner(MediationSettings::bannerAdUnitId); }
-void AdsPlugin::hideBannerAd() { HideBanner(MediationSettings::bannerAdUnitId); }
+void AdsPlugin::showBannerAd() {
+  Observed observed("showBannerAd", MediationSettings::bannerAdUnitId);
+  ShowBanner(MediationSettings::bannerAdUnitId);
+}
+void AdsPlugin::hideBannerAd() {
+  Observed observed("hideBannerAd", MediationSettings::bannerAdUnitId);
+  HideBanner(MediationSettings::bannerAdUnitId);
+}
 
 void AdsPlugin::requestBigBannerAd() {
+  Observed observed("requestBigBannerAd", MediationSettings::bigBannerAdUnitId);
   RequestBanner(MediationSettings::bigBannerAdUnitId, MediationSettings::bigBannerSize,
                 MediationSettings::BigbannerPosition);
 }
-void AdsPlugin::showBigBannerAd() { ShowBanner(MediationSettings::bigBannerAdUnitId); }
-void AdsPlugin::hideBigBannerAd() { HideBanner(MediationSettings::bigBannerAdUnitId); }
+void AdsPlugin::showBigBannerAd() {
+  Observed observed("showBigBannerAd", MediationSettings::bigBannerAdUnitId);
+  ShowBanner(MediationSettings::bigBannerAdUnitId);
+}
+void AdsPlugin::hideBigBannerAd() {
+  Observed observed("hideBigBannerAd", MediationSettings::bigBannerAdUnitId);
+  HideBanner(MediationSettings::bigBannerAdUnitId);
+}
 
 void AdsPlugin::requestExtraBigBannerAdLeft() {
+  Observed observed("requestExtraBigBannerAdLeft", MediationSettings::ExtraBigbannerLeftAdUnitId);
   RequestBanner(MediationSettings::ExtraBigbannerLeftAdUnitId, MediationSettings::ExtraBigBannerSizeSmall,
                 MediationSettings::ExtraBannerPositionLeft);
 }
-void AdsPlugin::showExtraBigBannerAdLeft() { ShowBanner(MediationSettings::ExtraBigbannerLeftAdUnitId); }
-void AdsPlugin::hideExtraBigBannerAdLeft() { HideBanner(MediationSettings::ExtraBigbannerLeftAdUnitId); }
+void AdsPlugin::showExtraBigBannerAdLeft() {
+  Observed observed("showExtraBigBannerAdLeft", MediationSettings::ExtraBigbannerLeftAdUnitId);
+  ShowBanner(MediationSettings::ExtraBigbannerLeftAdUnitId);
+}
+void AdsPlugin::hideExtraBigBannerAdLeft() {
+  Observed observed("hideExtraBigBannerAdLeft", MediationSettings::ExtraBigbannerLeftAdUnitId);
+  HideBanner(MediationSettings::ExtraBigbannerLeftAdUnitId);
+}
 
 void AdsPlugin::requestExtraBigBannerAdRight() {
+  Observed observed("requestExtraBigBannerAdRight", MediationSettings::ExtraBigbannerRightAdUnitId);
   RequestBanner(MediationSettings::ExtraBigbannerRightAdUnitId, MediationSettings::ExtraBigBannerSize,
                 MediationSettings::ExtraBannerPositionright);
 }
-void AdsPlugin::showExtraBigBannerAdRight() { ShowBanner(MediationSettings::ExtraBigbannerRightAdUnitId); }
-void AdsPlugin::hideExtraBigBannerAdRight() { HideBanner(MediationSettings::ExtraBigbannerRightAdUnitId); }
+void AdsPlugin::showExtraBigBannerAdRight() {
+  Observed observed("showExtraBigBannerAdRight", MediationSettings::ExtraBigbannerRightAdUnitId);
+  ShowBanner(MediationSettings::ExtraBigbannerRightAdUnitId);
+}
+void AdsPlugin::hideExtraBigBannerAdRight() {
+  Observed observed("hideExtraBigBannerAdRight", MediationSettings::ExtraBigbannerRightAdUnitId);
+  HideBanner(MediationSettings::ExtraBigbannerRightAdUnitId);
+}
 
 void AdsPlugin::requestExtraBigBannerAdLeftWithID(const std::string& unit) {
+  Observed observed("requestExtraBigBannerAdLeftWithID", unit);
   RequestBanner(unit, MediationSettings::ExtraBigBannerSizeSmall, MediationSettings::ExtraBannerPositionLeft);
 }
 
 void AdsPlugin::requestExtraBigBannerAdRightWithID(const std::string& unit) {
+  Observed observed("requestExtraBigBannerAdRightWithID", unit);
   RequestBanner(unit, MediationSettings::ExtraBigBannerSizeSmall, MediationSettings::ExtraBannerPositionright);
 }
 
 void AdsPlugin::requestGameBanner(const std::string& unit) {
+  Observed observed("requestGameBanner", unit);
   RequestBanner(unit, MediationSettings::BannerGamePlay, platform::AdPosition::BottomLeft);
 }
 
-void AdsPlugin::showBannerAd(const std::string& unit) { ShowBanner(unit); }
-void AdsPlugin::hideBannerAd(const std::string& unit) { HideBanner(unit); }
+void AdsPlugin::showBannerAd(const std::string& unit) {
+  Observed observed("showBannerAd", unit);
+  ShowBanner(unit);
+}
+void AdsPlugin::hideBannerAd(const std::string& unit) {
+  Observed observed("hideBannerAd", unit);
+  HideBanner(unit);
+}
 
-void AdsPlugin::hideAllAds() { HideAllAds.Raise(); }
-void AdsPlugin::showAllAds() { ShowAllAds.Raise(); }
+void AdsPlugin::hideAllAds() {
+  Observed observed("hideAllAds");
+  HideAllAds.Raise();
+}
+void AdsPlugin::showAllAds() {
+  Observed observed("showAllAds");
+  ShowAllAds.Raise();
+}
 
 // --- interstitials ----------------------------------------------------------
 
@@ -193,6 +252,7 @@ void AdsPlugin::RequestInterstitial(UnitTable& table, const std::string& unit) {
 }
 
 void AdsPlugin::requestInterstitialAd(const std::string& unit) {
+  Observed observed("requestInterstitialAd", unit);
   if (!AdsAllowed()) return;
   RequestInterstitial(_interstitialPluginsDict, unit);
 }
@@ -205,6 +265,7 @@ void AdsPlugin::ShowPlain(const std::string& unit) {
 }
 
 void AdsPlugin::showInterstitialAd(const std::string& unit) {
+  Observed observed("showInterstitialAd", unit);
   if (!AdsAllowed()) return;
   if (Loaded(_interstitialPluginsDict, unit)) {
     ShowPlain(unit);
@@ -222,6 +283,7 @@ platform::Sequence AdsPlugin::WaitForPlain(std::string unit) {
 }
 
 void AdsPlugin::requestInterstitialPreLoadAd(const std::string& unit) {
+  Observed observed("requestInterstitialPreLoadAd", unit);
   if (!AdsAllowed()) return;
   if (check) return;
   check = true;
@@ -229,6 +291,7 @@ void AdsPlugin::requestInterstitialPreLoadAd(const std::string& unit) {
 }
 
 void AdsPlugin::showInterstitialPreLoadAd(const std::string& unit) {
+  Observed observed("showInterstitialPreLoadAd", unit);
   if (!AdsAllowed()) return;
   if (!check) return;
   check = false;
@@ -270,14 +333,19 @@ void AdsPlugin::SetOverlay(bool on) {
 // --- rewarded videos --------------------------------------------------------
 
 void AdsPlugin::requestRewardedVideo(const std::string& unit) {
+  Observed observed("requestRewardedVideo", unit);
   platform::IAdNetwork& net = network();
   if (net.IsRewardedVideoLoaded(rewardedAd)) return;
   net.LoadRewardedVideo(rewardedAd, BuildRequest(), unit);
 }
 
-bool AdsPlugin::rewardedAvailable() { return network().IsRewardedVideoLoaded(rewardedAd); }
+bool AdsPlugin::rewardedAvailable() {
+  Observed observed("rewardedAvailable");
+  return network().IsRewardedVideoLoaded(rewardedAd);
+}
 
 void AdsPlugin::showRewardedVideo() {
+  Observed observed("showRewardedVideo");
   platform::IAdNetwork& net = network();
   if (!net.IsRewardedVideoLoaded(rewardedAd)) {
     world().log().Info("Reward based video ad is not ready yet");

@@ -65,6 +65,18 @@ class AdsPlugin : public platform::Behaviour<AdsPlugin>, public platform::IAdNet
 
   static AdsPlugin* Instance();
 
+  // Told of every public operation the game asks of the service: when it begins
+  // (with the ad unit it acts on, empty for none) and when it has returned.
+  // Scripted runs and tests watch the service through it; null means nobody.
+  // Reset with the world.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void OperationBegan(std::string_view operation, std::string_view unit) = 0;
+    virtual void OperationEnded() = 0;
+  };
+  static Observer* observer;
+
   // Scene data: the loading overlay shown around a preloaded interstitial. Its
   // drawing component (its Renderer, else its UI Image) is enabled and its first
   // child (the overlay) activated for the second around the ad.

@@ -4,10 +4,11 @@
 # prints the one line to run and fails.
 set -euo pipefail
 
-# clang: the second compiler CI builds the tests with; python3-jsonschema: the
+# clang: the second compiler CI builds the tests with; clang-14 and
+# libclang-rt-14-dev: the fuzz targets (libFuzzer); python3-jsonschema: the
 # wave-site schema test.
 packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libfmt-dev libcli11-dev
-          libncurses-dev libsqlite3-dev clang python3 python3-jsonschema)
+          libncurses-dev libsqlite3-dev clang clang-14 libclang-rt-14-dev python3 python3-jsonschema)
 
 missing=()
 for p in "${packages[@]}"; do

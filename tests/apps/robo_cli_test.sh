@@ -28,7 +28,10 @@ expect 0 "^robo ${version//./\\.}$" -- --version
 expect 0 "Exit status: 0 .*1 .*" -- --help
 expect 0 "2 the command line is wrong" -- --help
 expect 2 "A subcommand is required" --
-expect 2 "unknown subcommand 'bogus' \(known: waves\)" -- bogus
+expect 2 "unknown subcommand 'bogus' \(known: waves, run\)" -- bogus
+expect 2 "SCRIPT is required" -- run
+expect 2 "--seed" -- run "$example" --seed ten
+expect 0 "Scripted runs" -- run --help
 expect 2 "not expected|unknown|Unknown" -- waves "$example" --bogus
 expect 2 "FILE is required" -- waves
 expect 0 "docs/wave-site-format\.md" -- waves --help

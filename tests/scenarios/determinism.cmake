@@ -1,0 +1,33 @@
+# Runs SCRIPT three times with traces: twice with the script's seed, once with
+# another; the first two traces must be identical, the third must differ.
+file(MAKE_DIRECTORY ${OUT})
+foreach(run a b)
+  execute_process(COMMAND ${ROBO} run ${SCRIPT} --content ${CONTENT} --trace ${OUT}/${run}.jsonl
+                  RESULT_VARIABLE status OUTPUT_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "run ${run} failed with status ${status}")
+  endif()
+endforeach()
+execute_process(COMMAND ${ROBO} run ${SCRIPT} --content ${CONTENT} --seed 9 --trace ${OUT}/c.jsonl
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the run with seed 9 failed with status ${status}")
+endif()
+file(READ ${OUT}/a.jsonl a)
+file(READ ${OUT}/b.jsonl b)
+file(READ ${OUT}/c.jsonl c)
+if(a STREQUAL "")
+  message(FATAL_ERROR "the trace is empty")
+endif()
+if(NOT a STREQUAL b)
+  message(FATAL_ERROR "two runs with the same seed wrote different traces (${OUT}/a.jsonl, ${OUT}/b.jsonl)")
+endif()
+# The first line names the seed; the game's own events must differ too.
+string(FIND "${a}" "\n" a_first)
+string(FIND "${c}" "\n" c_first)
+string(SUBSTRING "${a}" ${a_first} -1 a_events)
+string(SUBSTRING "${c}" ${c_first} -1 c_events)
+if(a_events STREQUAL c_events)
+  message(FATAL_ERROR "a run with another seed wrote the same events (${OUT}/a.jsonl, ${OUT}/c.jsonl)")
+endif()
+message(STATUS "traces: identical for the same seed, different for another")
