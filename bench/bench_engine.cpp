@@ -1,16 +1,25 @@
-// Engine layer costs, each against a hand-written baseline in the same run:
-// frame updates, resumed sequences, sleeping sequences, and heap allocations in a
-// steady frame (which must be zero).
+// Engine layer costs, each against a hand-written floor measured in the same run
+// (bench/floors: the floors' types live in another translation unit, so nothing
+// is devirtualised): frame updates, resumed sequences, sleeping sequences, event
+// raises, and heap allocations in a steady frame (which must be zero).
+//
+// Run pinned to one core, e.g.
+//   taskset -c 2 bench_engine --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 
-#include <optional>
+#include <memory>
+#include <vector>
 
 #include "BenchRatio.h"
-#include "support/CountingAllocator.h"
+#include "Floors.h"
 #include "platform/Engine.h"
+#include "platform/core/Event.h"
+#include "support/CountingAllocator.h"
 
 using namespace platform;
+namespace floors = robo::bench::floors;
+using robo::bench::SetItemsPerIteration;
 
 namespace {
 
@@ -23,35 +32,28 @@ class Ticker : public Behaviour<Ticker> {
   void Update() override { ++ticks; }
 };
 
-// The baseline: the same objects' update as a bare loop of virtual calls.
-struct BareBase {
-  virtual ~BareBase() = default;
-  virtual void Update() = 0;
-};
-struct BareTicker : BareBase {
-  int ticks = 0;
-  void Update() override { ++ticks; }
-};
-
+// A whole frame of 10,000 updating components (the empty frame's fixed cost is
+// under 0.1% of it).
 void BM_ComponentUpdates(benchmark::State& state) {
   World world;
   for (int i = 0; i < kCount; ++i) world.CreateGameObject("t").AddComponent<Ticker>();
   world.Step(kFrame);
   for (auto _ : state) world.Step(kFrame);
-  state.SetItemsProcessed(state.iterations() * kCount);
+  SetItemsPerIteration(state, kCount);
 }
 BENCHMARK(BM_ComponentUpdates);
 
-void BM_BareVirtualLoop(benchmark::State& state) {
-  std::vector<std::unique_ptr<BareBase>> objects;
-  for (int i = 0; i < kCount; ++i) objects.push_back(std::make_unique<BareTicker>());
+// Floor: a real virtual call per heap object, types in another translation unit.
+void BM_VirtualCallFloor(benchmark::State& state) {
+  std::vector<std::unique_ptr<floors::Updatable>> objects;
+  for (int i = 0; i < kCount; ++i) objects.push_back(floors::MakeTicker());
   for (auto _ : state) {
     for (auto& o : objects) o->Update();
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  SetItemsPerIteration(state, kCount);
 }
-BENCHMARK(BM_BareVirtualLoop);
+BENCHMARK(BM_VirtualCallFloor);
 
 class Host : public Behaviour<Host> {};
 
@@ -69,40 +71,37 @@ void BM_SequencesResumedPerFrame(benchmark::State& state) {
   for (int i = 0; i < kCount; ++i) host.StartCoroutine(EveryFrame(counters[static_cast<std::size_t>(i)]));
   world.Step(kFrame);
   for (auto _ : state) world.Step(kFrame);
-  state.SetItemsProcessed(state.iterations() * kCount);
+  SetItemsPerIteration(state, kCount);
 }
 BENCHMARK(BM_SequencesResumedPerFrame);
 
-// The baseline: the same routine as a hand-written state machine, resumed by a
-// loop over a list, as a frame loop would.
-struct Machine {
-  int* counter;
-  int step = 0;
-  void Resume() {
-    switch (step) {
-      case 0:
-        ++*counter;
-        step = 0;
-        break;
-    }
-  }
-};
-
-void BM_StateMachinesResumedPerFrame(benchmark::State& state) {
+// Floor: the same routine as a bare coroutine resumed from a plain vector of handles.
+void BM_BareCoroutineFloor(benchmark::State& state) {
   std::vector<int> counters(kCount, 0);
-  std::vector<Machine> machines;
-  for (int i = 0; i < kCount; ++i) machines.push_back(Machine{&counters[static_cast<std::size_t>(i)]});
+  floors::BareCoroutines co;
+  co.Start(kCount, counters);
   for (auto _ : state) {
-    for (auto& m : machines) m.Resume();
+    co.Frame();
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kCount);
+  SetItemsPerIteration(state, kCount);
 }
-BENCHMARK(BM_StateMachinesResumedPerFrame);
+BENCHMARK(BM_BareCoroutineFloor);
 
-Sequence Sleeper() {
-  co_await WaitForSeconds{1e6f};
+// Second floor: virtual Step() state machines through a two-list frame scheduler.
+void BM_StateMachineFloor(benchmark::State& state) {
+  std::vector<int> counters(kCount, 0);
+  floors::StateMachines machines;
+  machines.Start(kCount, counters);
+  for (auto _ : state) {
+    machines.Frame();
+    benchmark::ClobberMemory();
+  }
+  SetItemsPerIteration(state, kCount);
 }
+BENCHMARK(BM_StateMachineFloor);
+
+Sequence Sleeper() { co_await WaitForSeconds{1e6f}; }
 
 // Frame cost with N sequences asleep and none due; must not grow with N.
 void BM_FrameWithSleepingSequences(benchmark::State& state) {
@@ -112,9 +111,49 @@ void BM_FrameWithSleepingSequences(benchmark::State& state) {
   world.Step(kFrame);
   for (auto _ : state) world.Step(kFrame);
 }
-BENCHMARK(BM_FrameWithSleepingSequences)->Arg(0)->Arg(kCount)->Arg(10 * kCount);
+BENCHMARK(BM_FrameWithSleepingSequences)->Arg(0)->Arg(10 * kCount);
 
-// A steady frame: updates, sequences on reused waits resuming all the time.
+class EventListener : public Behaviour<EventListener> {
+ public:
+  int hits = 0;
+  void OnRaised() { ++hits; }
+};
+
+// One raise of an event with N listeners bound to components.
+void BM_EventRaise(benchmark::State& state) {
+  World world;
+  Event<> event;
+  const auto n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) event.Add<&EventListener::OnRaised>(world.CreateGameObject("l").AddComponent<EventListener>());
+  for (auto _ : state) {
+    event.Raise();
+    benchmark::ClobberMemory();
+  }
+  SetItemsPerIteration(state, n);
+}
+BENCHMARK(BM_EventRaise)->Arg(10)->Arg(100);
+
+// Floor: raw interface pointers called last first, types in another translation
+// unit; each listener increments a counter of its own, as EventListener does.
+void BM_RawListenerFloor(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<floors::Listener>> owned;
+  std::vector<floors::Listener*> listeners;
+  for (int i = 0; i < n; ++i) {
+    owned.push_back(floors::MakeListener());
+    listeners.push_back(owned.back().get());
+  }
+  for (auto _ : state) {
+    floors::RaiseAll(listeners);
+    benchmark::ClobberMemory();
+  }
+  SetItemsPerIteration(state, n);
+}
+BENCHMARK(BM_RawListenerFloor)->Arg(10)->Arg(100);
+
+// A steady frame: updates, sequences on reused waits resuming all the time (the
+// unit tests check the fuller steady frame with triggers, destruction, delayed
+// calls, tweens and pooled spawns).
 void BM_SteadyFrameAllocations(benchmark::State& state) {
   World world;
   for (int i = 0; i < 1000; ++i) world.CreateGameObject("w").AddComponent<robo::test::SteadyBeat>();
@@ -134,8 +173,13 @@ BENCHMARK(BM_SteadyFrameAllocations);
 }  // namespace
 
 int main(int argc, char** argv) {
-  robo::bench::RatioReporter::Compare("BM_ComponentUpdates", "BM_BareVirtualLoop");
-  robo::bench::RatioReporter::Compare("BM_SequencesResumedPerFrame", "BM_StateMachinesResumedPerFrame");
-  robo::bench::RatioReporter::Compare("BM_FrameWithSleepingSequences/100000", "BM_FrameWithSleepingSequences/0");
+  using robo::bench::RatioReporter;
+  RatioReporter::Compare("BM_ComponentUpdates", "BM_VirtualCallFloor", "per component; goal <= 1.3");
+  RatioReporter::Compare("BM_SequencesResumedPerFrame", "BM_BareCoroutineFloor", "per resume; goal <= 1.5");
+  RatioReporter::Compare("BM_SequencesResumedPerFrame", "BM_StateMachineFloor", "per resume; for reference");
+  RatioReporter::Compare("BM_EventRaise/10", "BM_RawListenerFloor/10", "per listener; goal <= 1.3");
+  RatioReporter::Compare("BM_EventRaise/100", "BM_RawListenerFloor/100", "per listener; goal <= 1.3");
+  RatioReporter::Compare("BM_FrameWithSleepingSequences/100000", "BM_FrameWithSleepingSequences/0",
+                         "frame with 100,000 asleep / empty frame; goal: about 1");
   return robo::bench::Main(argc, argv);
 }

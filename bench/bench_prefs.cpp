@@ -3,7 +3,7 @@
 // folder) and against SQLite in WAL mode with synchronous=FULL, one UPDATE per
 // transaction. All three run in the same process on the same folder, a fresh one
 // under $TMPDIR (or /tmp): point TMPDIR at the disk to measure. Times are wall
-// clock per save; the ratios (time per save) are printed after the table.
+// clock per save; the ratios, printed after the table, are of save rates.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -151,7 +151,11 @@ BENCHMARK(BM_SqliteWalUpdate)->UseRealTime()->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  robo::bench::RatioReporter::Compare("BM_FilePreferencesSave/real_time", "BM_BareRecipe/real_time");
-  robo::bench::RatioReporter::Compare("BM_FilePreferencesSave/real_time", "BM_SqliteWalUpdate/real_time");
+  // Rates: saves per second of the store against the same bytes through the bare
+  // temp + fsync + rename + folder fsync recipe, and against SQLite in WAL mode.
+  robo::bench::RatioReporter::CompareRate("BM_FilePreferencesSave/real_time", "BM_BareRecipe/real_time",
+                                          "durable saves per second; goal >= 1.0");
+  robo::bench::RatioReporter::CompareRate("BM_FilePreferencesSave/real_time", "BM_SqliteWalUpdate/real_time",
+                                          "durable saves per second; for reference");
   return robo::bench::Main(argc, argv);
 }

@@ -1,7 +1,10 @@
-// Deploying one wave of 10,000 units from one template through the per-wave
-// custom spawner (start area, picker, formation, events, frames), against bare
-// instantiation of the same template under the same parent, in the same run.
-// Reported per unit placed: time, and heap allocations.
+// One unit placed by a wave spawner: waves of 2,000 units from one template
+// (a box collider) through the per-wave custom spawner (start area, picker,
+// formation, events, frames), against a hand-written pooled floor doing the same
+// logical work per unit (bench/floors), in the same run. One world serves every
+// iteration: the set-up and the removal of each wave's units lie outside the timed
+// region, so the engine's pools are warm from the second wave on. Reported per
+// unit placed: time, and heap allocations.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +12,7 @@
 #include <optional>
 
 #include "BenchRatio.h"
+#include "Floors.h"
 #include "platform/Engine.h"
 #include "platform/physics/Physics.h"
 #include "support/CountingAllocator.h"
@@ -23,19 +27,14 @@ using Skirmora::Spawners::PerWaveCustom;
 
 namespace {
 
-constexpr int kUnits = 10000;
+constexpr int kUnits = 2000;
 constexpr int kGroupSize = 100;
+constexpr int kWaves = 400;
 constexpr float kFrame = 1.0f / 60.0f;
-
-GameObject& MakeTemplate(World& world) {
-  GameObject& t = world.CreateTemplate("Grunt");
-  t.AddComponent<BoxCollider>();
-  return t;
-}
 
 void Report(benchmark::State& state, std::uint64_t allocations) {
   const double units = static_cast<double>(state.iterations()) * kUnits;
-  state.SetItemsProcessed(static_cast<std::int64_t>(units));
+  robo::bench::SetItemsPerIteration(state, kUnits);
   state.counters["allocs_per_unit"] = static_cast<double>(allocations) / units;
   // Seconds per unit placed, printed with an SI prefix (e.g. "1.2u" = 1.2 microseconds).
   state.counters["time_per_unit"] = benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -47,11 +46,16 @@ struct Site {
   std::shared_ptr<Skirmora::Events::IntEvent> deployed = std::make_shared<Skirmora::Events::IntEvent>();
   std::shared_ptr<Skirmora::Events::IntEvent> alive = std::make_shared<Skirmora::Events::IntEvent>();
   PerWaveCustom* spawner = nullptr;
+  Transform* enemies = nullptr;
+  int nextWave = 0;
 
   void Build() {
+    world.reset();
     world.emplace();
-    GameObject& unit = MakeTemplate(*world);
-    world->CreateGameObject("Enemies");
+    nextWave = 0;
+    GameObject& unit = world->CreateTemplate("Grunt");
+    unit.AddComponent<BoxCollider>();
+    enemies = &world->CreateGameObject("Enemies").transform();
     GameObject& marker = world->CreateGameObject("Start");
     GameObject& site = world->CreateGameObject("Site");
     auto& config = site.AddComponent<Skirmora::WaveConfigurator>([](Skirmora::WaveConfigurator& c) {
@@ -62,61 +66,103 @@ struct Site {
     config.AddFormationComponents();
     site.GetComponent<Skirmora::StartPoints::ListOfTransforms>()->startPoints = {&marker.transform()};
     spawner = site.GetComponent<PerWaveCustom>();
-    spawner->enemyWaves = {{"Wave 1", {{"Enemy 1", &unit, kUnits, kGroupSize}}, 1}};
+    spawner->enemyWaves.clear();
+    for (int w = 0; w < kWaves; ++w) spawner->enemyWaves.push_back({"Wave", {{"Enemy 1", &unit, kUnits, kGroupSize}}, 1});
     spawner->spawnRate = 1000.0f;  // one group per frame
+    spawner->autoDeploy = false;
     spawner->enemyParentObject = "Enemies";
     spawner->eventSpawnerFinished = finished.get();
     spawner->eventDeployedEnemies = deployed.get();
     spawner->eventAliveEnemies = alive.get();
     world->Step(kFrame);  // set-up on start
   }
+
+  // Removes the placed units (and lets their destruction run).
+  void Clear() {
+    for (Transform* t : enemies->children()) world->Destroy(t->gameObject());
+    world->Step(kFrame);
+  }
 };
 
 void BM_DeployWaveThroughSpawner(benchmark::State& state) {
+  Site site;
+  site.Build();
+  // A first wave warms the pools, as a level's first wave would.
+  site.spawner->StartWave(site.nextWave);
+  while (!site.spawner->IsWaveCompleted(site.nextWave)) site.world->Step(kFrame);
+  ++site.nextWave;
+  site.Clear();
   std::uint64_t allocations = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Site site;
-    site.Build();
+    if (site.nextWave == kWaves) {
+      state.PauseTiming();
+      site.Build();
+      state.ResumeTiming();
+    }
+    const int wave = site.nextWave++;
     const std::uint64_t before = robo::test::AllocationCount();
-    state.ResumeTiming();
-    site.spawner->StartWave();
-    while (!site.spawner->IsWaveCompleted(0)) site.world->Step(kFrame);
-    state.PauseTiming();
+    site.spawner->StartWave(wave);
+    while (!site.spawner->IsWaveCompleted(wave)) site.world->Step(kFrame);
     allocations += robo::test::AllocationCount() - before;
-    site.world.reset();
+    state.PauseTiming();
+    site.Clear();
     state.ResumeTiming();
   }
   Report(state, allocations);
 }
 BENCHMARK(BM_DeployWaveThroughSpawner)->Unit(benchmark::kMillisecond);
 
-void BM_BareInstantiation(benchmark::State& state) {
+// The engine's instantiation alone, the same template under the same parent.
+void BM_Instantiate(benchmark::State& state) {
+  World world;
+  GameObject& unit = world.CreateTemplate("Grunt");
+  unit.AddComponent<BoxCollider>();
+  Transform& parent = world.CreateGameObject("Enemies").transform();
+  auto wave = [&] {
+    for (int i = 0; i < kUnits; ++i)
+      world.Instantiate(unit, Vector3{static_cast<float>(i % 100), 0, static_cast<float>(i / 100)},
+                        Quaternion::identity(), &parent);
+  };
+  auto clear = [&] {
+    for (Transform* t : parent.children()) world.Destroy(t->gameObject());
+    world.Step(kFrame);
+  };
+  wave();
+  clear();
   std::uint64_t allocations = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::optional<World> world;
-    world.emplace();
-    GameObject& unit = MakeTemplate(*world);
-    Transform& parent = world->CreateGameObject("Enemies").transform();
-    world->Step(kFrame);
     const std::uint64_t before = robo::test::AllocationCount();
-    state.ResumeTiming();
-    for (int i = 0; i < kUnits; ++i)
-      world->Instantiate(unit, Vector3{static_cast<float>(i % 100), 0, static_cast<float>(i / 100)},
-                         Quaternion::identity(), &parent);
-    state.PauseTiming();
+    wave();
     allocations += robo::test::AllocationCount() - before;
-    world.reset();
+    state.PauseTiming();
+    clear();
     state.ResumeTiming();
   }
   Report(state, allocations);
 }
-BENCHMARK(BM_BareInstantiation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Instantiate)->Unit(benchmark::kMillisecond);
+
+// Floor: a pooled block per unit with the same logical work, 0 allocations.
+void BM_PooledSpawnFloor(benchmark::State& state) {
+  robo::bench::floors::PooledSpawner pool(kUnits);
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = robo::test::AllocationCount();
+    for (int i = 0; i < kUnits; ++i) pool.Spawn(static_cast<float>(i % 100), 0, static_cast<float>(i / 100));
+    allocations += robo::test::AllocationCount() - before;
+    state.PauseTiming();
+    pool.DespawnAll();
+    state.ResumeTiming();
+  }
+  Report(state, allocations);
+}
+BENCHMARK(BM_PooledSpawnFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  robo::bench::RatioReporter::Compare("BM_DeployWaveThroughSpawner", "BM_BareInstantiation");
+  using robo::bench::RatioReporter;
+  RatioReporter::Compare("BM_DeployWaveThroughSpawner", "BM_PooledSpawnFloor", "per unit placed; goal <= 2");
+  RatioReporter::Compare("BM_Instantiate", "BM_PooledSpawnFloor", "per unit instantiated; for reference");
   return robo::bench::Main(argc, argv);
 }

@@ -13,6 +13,15 @@ Transform& Component::transform() const { return gameObject_->transform(); }
 World& Component::world() const { return gameObject_->world(); }
 const std::string& Component::name() const { return gameObject_->name; }
 
+void Component::Update() {
+  wantsUpdate_ = false;
+  if (gameObject_) world().RefreshUpdates(*this);
+}
+
+void Component::PauseUpdates(bool paused) {
+  if (gameObject_) world().PauseUpdates(*this, paused);
+}
+
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;

@@ -43,6 +43,9 @@ class Component : public Object {
   // Enabled, created, and its object active in the hierarchy.
   bool isActiveAndEnabled() const { return live_; }
   bool started() const { return started_; }
+  // Increases with every component added in the process: within an object, the
+  // order the components were added in.
+  std::uint64_t attachOrder() const { return attachOrder_; }
 
   template <class T>
   T* GetComponent() const;
@@ -84,10 +87,16 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() { wantsUpdate_ = false; }
+  // A class that does not override Update leaves the update list after its first frame.
+  virtual void Update();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
+
+  // While paused, Update is not called; for a component whose Update would do
+  // nothing (an agent without a path). Resuming puts it back in its place in the
+  // update order.
+  void PauseUpdates(bool paused);
 
  public:
   // Editor-time hooks, called by configuration tools and tests, never by the frame
@@ -110,6 +119,13 @@ class Component : public Object {
   bool wantsUpdate_ = true;
   bool destroying_ = false;
   std::uint32_t ownedSequences_ = 0;
+  std::uint32_t ownedHead_ = 0;  // slot of this component's first sequence (0: none)
+  bool updatePending_ = false;
+  bool updatesPaused_ = false;
+  static constexpr std::uint32_t kNotListed = 0xffffffffu;
+  std::uint32_t updateSlot_ = kNotListed;
+  std::uint64_t attachOrder_ = 0;
+  static inline std::uint64_t nextAttachOrder_ = 1;
 };
 
 template <class Self, class Base = Component>
@@ -119,15 +135,15 @@ class Behaviour : public Base {
   // The storage matches what `delete` of a Self releases.
   void* AllocateCopyStorage() const override {
     if constexpr (alignof(Self) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-      return ::operator new(sizeof(Self), std::align_val_t(alignof(Self)));
+      return Self::operator new(sizeof(Self), std::align_val_t(alignof(Self)));
     else
-      return ::operator new(sizeof(Self));
+      return Self::operator new(sizeof(Self));
   }
   void DiscardCopyStorage(void* storage) const override {
     if constexpr (alignof(Self) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-      ::operator delete(storage, sizeof(Self), std::align_val_t(alignof(Self)));
+      Self::operator delete(storage, sizeof(Self), std::align_val_t(alignof(Self)));
     else
-      ::operator delete(storage, sizeof(Self));
+      Self::operator delete(storage, sizeof(Self));
   }
   Component* ConstructCopy(void* storage) const override {
     try {

@@ -16,9 +16,12 @@
 //   a handler added during the Raise is first called by the next one. A Raise from
 //   inside a handler runs over the list as it is at that moment, by the same rule.
 // - A handler whose object has been destroyed is skipped and dropped.
-// - Raising copies nothing and allocates nothing.
+// - Raising copies nothing and allocates nothing. While no engine object has been
+//   destroyed since the list was last found alive, a raise calls its handlers
+//   without a liveness test per handler.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -40,7 +43,9 @@ class Event {
   template <auto Method>
   void Add(typename detail::MemberClass<decltype(Method)>::type& target) {
     using C = typename detail::MemberClass<decltype(Method)>::type;
-    entries_.push_back(Entry{Ref<Object>(static_cast<Object&>(target)), &Thunk<C, Method>, false});
+    Object& object = static_cast<Object&>(target);
+    if (!object.IsAlive()) checkedAt_ = kNeverChecked;
+    entries_.push_back(Entry{&object, &Thunk<C, Method>, object.id(), false});
   }
 
   template <auto Method>
@@ -49,7 +54,7 @@ class Event {
     const ObjectId id = static_cast<Object&>(target).id();
     for (std::size_t i = entries_.size(); i-- > 0;) {
       Entry& e = entries_[i];
-      if (e.removed || e.call != &Thunk<C, Method> || !(e.target.rawId() == id)) continue;
+      if (e.removed || e.call != &Thunk<C, Method> || !(e.id == id)) continue;
       Drop(i);
       return true;
     }
@@ -59,18 +64,29 @@ class Event {
   void Raise(Args... args) {
     ++depth_;
     const std::size_t count = entries_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      // Entries only grow during a raise, so the index stays valid; the entry
-      // itself may move when a handler adds, so nothing is kept across the call.
+    const std::uint64_t start = ObjectRegistry::Destructions();
+    std::size_t i = 0;
+    // Entries only grow during a raise, so the index stays valid; the entry
+    // itself may move when a handler adds, so nothing is kept across the call.
+    if (checkedAt_ == start) {
+      // Every listed object was alive when nothing had been destroyed yet.
+      for (; i < count && ObjectRegistry::Destructions() == start; ++i) {
+        const Entry& e = entries_[i];
+        if (!e.removed) e.call(*e.target, args...);
+      }
+    }
+    for (; i < count; ++i) {
       if (entries_[i].removed) continue;
-      Object* target = entries_[i].target.get();
-      if (!target) {
+      if (!ObjectRegistry::IsAlive(entries_[i].id)) {
         Drop(i);
         continue;
       }
-      Call call = entries_[i].call;
-      call(*target, args...);
+      const Entry& e = entries_[i];
+      e.call(*e.target, args...);
     }
+    // Handlers added during the raise were alive when added; with no destruction
+    // since the start, the whole list is known alive.
+    if (ObjectRegistry::Destructions() == start) checkedAt_ = start;
     if (--depth_ == 0) Compact();
   }
 
@@ -94,10 +110,12 @@ class Event {
  private:
   using Call = void (*)(Object&, Args...);
   struct Entry {
-    Ref<Object> target;
+    Object* target;
     Call call;
+    ObjectId id;
     bool removed;
   };
+  static constexpr std::uint64_t kNeverChecked = ~std::uint64_t{0};
 
   template <class C, auto Method>
   static void Thunk(Object& target, Args... args) {
@@ -123,6 +141,7 @@ class Event {
   }
 
   std::vector<Entry> entries_;
+  std::uint64_t checkedAt_ = kNeverChecked;  // ObjectRegistry::Destructions() when all were alive
   int depth_ = 0;
   bool dirty_ = false;
 };

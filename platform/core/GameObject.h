@@ -38,6 +38,14 @@ class GameObject final : public Object {
   // Deactivating disables every enabled component below and stops their sequences.
   void SetActive(bool value);
   bool CompareTag(std::string_view t) const { return tag == t; }
+  // Increases with every object made in the world: the order the finds list objects in.
+  std::uint64_t creationOrder() const { return creationOrder_; }
+  // Appends every live component, in order (the transform first), without allocating
+  // once `out` has the capacity.
+  void AppendComponents(std::vector<Component*>& out) const {
+    for (const auto& c : components_)
+      if (c && !c->destroying_) out.push_back(c.get());
+  }
 
   // Adds a component. `init` runs before the component is created, so Awake sees
   // its configuration. On an object active in the hierarchy the component is
@@ -86,7 +94,8 @@ class GameObject final : public Object {
 
   World* world_ = nullptr;
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;  // destroyed entries are null until compacted
+  // Destroyed entries are null until compacted.
+  std::vector<std::unique_ptr<Component>, pool::Allocator<std::unique_ptr<Component>>> components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroying_ = false;

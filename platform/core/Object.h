@@ -8,9 +8,12 @@
 // reused; generations are never reused within a process, so a Ref from an earlier
 // world also tests as absent.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +26,47 @@ struct ObjectId {
 
 class Object;
 
+// Memory for engine objects (scene objects, components, sequence frames): blocks
+// of up to 1 KiB are kept in free lists by size once released and handed out
+// again, so a scene that destroys and makes objects reaches a state where making
+// one allocates nothing. Larger blocks go to the global allocator. (Builds with
+// the address sanitizer use the global allocator for every block, so that
+// use-after-free stays detectable.)
+namespace pool {
+// False in builds with the address sanitizer.
+bool Pooling();
+void* Allocate(std::size_t bytes);
+void Release(void* block, std::size_t bytes) noexcept;
+
+// A standard allocator over the pool, for lists engine objects own.
+template <class T>
+struct Allocator {
+  using value_type = T;
+  Allocator() = default;
+  template <class U>
+  Allocator(const Allocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { Release(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const Allocator<U>&) const { return true; }
+};
+}  // namespace pool
+
+namespace detail {
+struct RegistrySlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 1;
+};
+// The slot table behind ObjectRegistry; slot 0 is the null id and never used.
+struct RegistryTable {
+  std::vector<RegistrySlot> slots;
+  std::vector<std::uint32_t> freeSlots;
+  std::size_t live = 0;
+  std::uint64_t destructions = 0;
+};
+inline constinit RegistryTable registryTable;
+}  // namespace detail
+
 class ObjectRegistry {
  public:
   static ObjectId Register(Object* object);
@@ -32,9 +76,16 @@ class ObjectRegistry {
   static void CancelReservation(ObjectId reserved);
   // After this call Lookup(id) is null and IsAlive(id) is false.
   static void Unregister(ObjectId id);
-  static bool IsAlive(ObjectId id);
-  static Object* Lookup(ObjectId id);
-  static std::size_t LiveCount();
+  static bool IsAlive(ObjectId id) {
+    const auto& slots = detail::registryTable.slots;
+    return id.slot != 0 && id.slot < slots.size() && slots[id.slot].generation == id.generation &&
+           slots[id.slot].object != nullptr;
+  }
+  static Object* Lookup(ObjectId id) { return IsAlive(id) ? detail::registryTable.slots[id.slot].object : nullptr; }
+  static std::size_t LiveCount() { return detail::registryTable.live; }
+  // Increases with every object unregistered: while it has not changed, every
+  // object alive before is alive still.
+  static std::uint64_t Destructions() { return detail::registryTable.destructions; }
 };
 
 // Base of scene objects and components. Not copyable as identity: a copy (used by
@@ -48,6 +99,11 @@ class Object {
 
   ObjectId id() const { return id_; }
   bool IsAlive() const { return ObjectRegistry::IsAlive(id_); }
+
+  static void* operator new(std::size_t bytes) { return pool::Allocate(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { pool::Release(p, bytes); }
+  static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+  static void operator delete(void* p, std::size_t bytes, std::align_val_t a) noexcept { ::operator delete(p, bytes, a); }
 
  protected:
   void RegisterIdentity() { id_ = ObjectRegistry::Register(this); }

@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -11,30 +12,85 @@ namespace {
 float SafeInverse(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
 }  // namespace
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+namespace {
+std::uint64_t g_poseStamp = 0;
+bool SameBits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
+}  // namespace
+
+const Transform::PoseCache& Transform::Pose() const {
+  const PoseCache* parentPose = parent_ ? &parent_->Pose() : nullptr;
+  const std::uint64_t parentStamp = parentPose ? parentPose->stamp : 0;
+  PoseCache& c = pose_;
+  if (c.stamp != 0 && c.parentStamp == parentStamp && SameBits(&c.localPosition, &localPosition, sizeof(Vector3)) &&
+      SameBits(&c.localRotation, &localRotation, sizeof(Quaternion)) &&
+      SameBits(&c.localScale, &localScale, sizeof(Vector3)))
+    return c;
+  c.localPosition = localPosition;
+  c.localRotation = localRotation;
+  c.localScale = localScale;
+  c.parentStamp = parentStamp;
+  if (parentPose) {
+    c.position = parentPose->position + parentPose->rotation * Vector3::Scale(parentPose->scale, localPosition);
+    c.rotation = parentPose->rotation * localRotation;
+    c.scale = Vector3::Scale(parentPose->scale, localScale);
+  } else {
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+  }
+  c.stamp = ++g_poseStamp;
+  return c;
+}
+
+Vector3 Transform::position() const { return parent_ ? Pose().position : localPosition; }
 
 void Transform::SetPosition(Vector3 p) { localPosition = parent_ ? parent_->InverseTransformPoint(p) : p; }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Quaternion Transform::rotation() const { return parent_ ? Pose().rotation : localRotation; }
 
 void Transform::SetRotation(Quaternion q) {
   localRotation = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q;
 }
 
-Vector3 Transform::lossyScale() const { return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale) : localScale; }
+Vector3 Transform::lossyScale() const { return parent_ ? Pose().scale : localScale; }
+
+void Transform::GetWorldPose(Vector3& p, Quaternion& r, Vector3& s) const {
+  if (!parent_) {
+    p = localPosition;
+    r = localRotation;
+    s = localScale;
+    return;
+  }
+  const PoseCache& c = Pose();
+  p = c.position;
+  r = c.rotation;
+  s = c.scale;
+}
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  return position() + rotation() * Vector3::Scale(lossyScale(), local);
+  Vector3 p, s;
+  Quaternion r;
+  GetWorldPose(p, r, s);
+  return p + r * Vector3::Scale(s, local);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-  Vector3 s = lossyScale();
-  Vector3 local = Quaternion::Inverse(rotation()) * (world - position());
+  Vector3 p, s;
+  Quaternion r;
+  GetWorldPose(p, r, s);
+  Vector3 local = Quaternion::Inverse(r) * (world - p);
   return {local.x * SafeInverse(s.x), local.y * SafeInverse(s.y), local.z * SafeInverse(s.z)};
 }
 
 void Transform::Translate(Vector3 offset, Space space) {
-  SetPosition(position() + (space == Space::Self ? rotation() * offset : offset));
+  if (space == Space::Self) {
+    Vector3 p, s;
+    Quaternion r;
+    GetWorldPose(p, r, s);
+    SetPosition(p + r * offset);
+  } else {
+    SetPosition(position() + offset);
+  }
 }
 
 void Transform::Rotate(Vector3 eulerDeg, Space space) {

@@ -3,6 +3,7 @@
 // scene object has exactly one, as its first component; it cannot be removed.
 // Positions and rotations are world values unless the name says local.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,9 @@ class Transform final : public Behaviour<Transform> {
     SetRotation(q);
   }
   Vector3 lossyScale() const;
+  // position(), rotation() and lossyScale() in one walk up the hierarchy, with the
+  // same results.
+  void GetWorldPose(Vector3& position, Quaternion& rotation, Vector3& lossyScale) const;
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
@@ -69,8 +73,24 @@ class Transform final : public Behaviour<Transform> {
  private:
   friend class World;
   friend class GameObject;
+  // The world pose and what it was computed from (this transform's local values,
+  // bit for bit, and the parent's pose by its stamp). Reading the pose of an
+  // unchanged hierarchy compares instead of computing; the result is the same.
+  struct PoseCache {
+    Vector3 localPosition;
+    Quaternion localRotation;
+    Vector3 localScale;
+    std::uint64_t parentStamp = 0;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    std::uint64_t stamp = 0;  // 0: not computed
+  };
+  const PoseCache& Pose() const;
+
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  mutable PoseCache pose_;
 };
 
 }  // namespace platform

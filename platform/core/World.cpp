@@ -119,8 +119,8 @@ void World::RunStarts() {
       c->startQueued_ = false;
       if (c->live_ && !c->started_ && !c->destroying_) {
         c->started_ = true;
-        updateListDirty_ = true;
         c->Start();
+        if (ref) RefreshUpdates(*c);
       }
     }
   }
@@ -128,26 +128,117 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-  // The list holds every started component that may still want updates, in
-  // object creation order and then component order; it changes only when
-  // something starts or memory is released, so steady frames reuse it.
-  if (updateListDirty_) {
-    updateListDirty_ = false;
-    updateList_.clear();
-    for (const auto& o : objects_) {
-      if (!o || o->destroying_) continue;
-      for (std::size_t j = 1; j < o->components_.size(); ++j) {  // index 0 is the transform
-        Component* c = o->components_[j].get();
-        if (c && c->started_ && c->wantsUpdate_ && !c->destroying_) updateList_.push_back(c);
+  SettleUpdates();
+  // Entries stay valid for the whole pass: destroyed components are released only
+  // at the end of the frame. A component that leaves the list during the pass
+  // leaves a hole; one that joins it after the component being updated is updated
+  // in this pass, one that joins before it from the next frame on.
+  updating_ = true;
+  for (std::size_t i = 0; i < updateList_.size(); ++i) {
+    if (Component* c = updateList_[i]) {
+      updateCursor_ = i;
+      c->Update();
+    }
+  }
+  updating_ = false;
+}
+
+// --- the update list ----------------------------------------------------------
+
+namespace {
+struct UpdateOrder {
+  bool operator()(const World::UpdateKey& a, const World::UpdateKey& b) const {
+    return a.object != b.object ? a.object < b.object : a.component < b.component;
+  }
+};
+}  // namespace
+
+World::UpdateKey World::KeyOf(const Component& c) { return {c.gameObject_->creationOrder_, c.attachOrder_}; }
+
+void World::RefreshUpdates(Component& c) {
+  const bool eligible = c.live_ && c.started_ && c.wantsUpdate_ && !c.updatesPaused_ && !c.destroying_;
+  const bool listed = c.updateSlot_ != Component::kNotListed;
+  if (eligible == listed) return;
+  if (!eligible) {
+    if (c.updatePending_)
+      updatePending_[c.updateSlot_] = nullptr;
+    else {
+      updateList_[c.updateSlot_] = nullptr;
+      updateHoles_ = true;
+    }
+    c.updateSlot_ = Component::kNotListed;
+    c.updatePending_ = false;
+    return;
+  }
+  const UpdateKey key = KeyOf(c);
+  if (updating_) {
+    auto at = std::upper_bound(updateKeys_.begin(), updateKeys_.end(), key, UpdateOrder{});
+    const std::size_t pos = static_cast<std::size_t>(at - updateKeys_.begin());
+    if (pos > updateCursor_) {
+      updateKeys_.insert(at, key);
+      updateList_.insert(updateList_.begin() + static_cast<std::ptrdiff_t>(pos), &c);
+      for (std::size_t i = pos; i < updateList_.size(); ++i)
+        if (updateList_[i]) updateList_[i]->updateSlot_ = static_cast<std::uint32_t>(i);
+      return;
+    }
+  }
+  c.updateSlot_ = static_cast<std::uint32_t>(updatePending_.size());
+  c.updatePending_ = true;
+  updatePending_.push_back(&c);
+}
+
+void World::SettleUpdates() {
+  if (!updateHoles_ && updatePending_.empty()) return;
+  if (updateHoles_) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < updateList_.size(); ++i) {
+      if (!updateList_[i]) continue;
+      updateList_[kept] = updateList_[i];
+      updateKeys_[kept] = updateKeys_[i];
+      ++kept;
+    }
+    updateList_.resize(kept);
+    updateKeys_.resize(kept);
+    updateHoles_ = false;
+  }
+  std::size_t added = 0;
+  for (Component* c : updatePending_)
+    if (c) updatePending_[added++] = c;
+  updatePending_.resize(added);
+  const std::size_t oldSize = updateList_.size();
+  if (!updatePending_.empty()) {
+    std::sort(updatePending_.begin(), updatePending_.end(),
+              [](const Component* a, const Component* b) { return UpdateOrder{}(KeyOf(*a), KeyOf(*b)); });
+    for (Component* c : updatePending_) {
+      c->updatePending_ = false;
+      updateList_.push_back(c);
+      updateKeys_.push_back(KeyOf(*c));
+    }
+    updatePending_.clear();
+    if (oldSize > 0 && UpdateOrder{}(updateKeys_[oldSize], updateKeys_[oldSize - 1])) {
+      // Rare: something older joined again. Merge the two ordered runs (into a
+      // scratch list that keeps its capacity).
+      mergeScratch_.clear();
+      std::size_t i = 0, j = oldSize;
+      const std::size_t n = updateList_.size();
+      while (i < oldSize || j < n) {
+        const bool takeOld = j >= n || (i < oldSize && !UpdateOrder{}(updateKeys_[j], updateKeys_[i]));
+        const std::size_t k = takeOld ? i++ : j++;
+        mergeScratch_.push_back({updateKeys_[k], updateList_[k]});
+      }
+      for (std::size_t m = 0; m < mergeScratch_.size(); ++m) {
+        updateKeys_[m] = mergeScratch_[m].first;
+        updateList_[m] = mergeScratch_[m].second;
       }
     }
   }
-  // Entries stay valid for the whole pass: destroyed components are released
-  // only at the end of the frame. Enabled state is read at the moment of the call.
-  for (std::size_t i = 0; i < updateList_.size(); ++i) {
-    Component* c = updateList_[i];
-    if (c->live_ && c->wantsUpdate_ && !c->destroying_) c->Update();
-  }
+  for (std::size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateSlot_ = static_cast<std::uint32_t>(i);
+}
+
+void World::PauseUpdates(Component& c, bool paused) {
+  if (c.updatesPaused_ == paused) return;
+  c.updatesPaused_ = paused;
+  RefreshUpdates(c);
 }
 
 // --- objects ----------------------------------------------------------------
@@ -166,6 +257,7 @@ GameObject& World::NewObject(std::string name, Residence residence) {
   Transform* t = transform.get();
   o.transform_ = t;
   t->gameObject_ = &o;
+  t->attachOrder_ = Component::nextAttachOrder_++;
   t->RegisterIdentity();
   o.components_.push_back(std::move(transform));
   return o;
@@ -218,6 +310,7 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
       Component* c = p.original->ConstructCopy(p.storage);
       std::unique_ptr<Component> owned(c);
       c->gameObject_ = p.object;
+      c->attachOrder_ = Component::nextAttachOrder_++;
       c->BindIdentity(p.id);
       // The object is already listed for the setup's lifecycle pass.
       p.object->components_.push_back(std::move(owned));
@@ -303,21 +396,27 @@ void World::DontDestroyOnLoad(GameObject& object) {
 
 void World::DestroyTree(GameObject& object) {
   if (object.destroying_ || !object.IsAlive()) return;
-  std::vector<GameObject*> nodes;
-  CollectSubtree(object, nodes);
-  for (GameObject* n : nodes) n->destroying_ = true;
-  for (GameObject* n : nodes) {
+  // The subtree sits on a stack that nested destructions (an OnDestroy that
+  // destroys another object at once) share.
+  const std::size_t begin = treeStack_.size();
+  CollectSubtree(object, treeStack_);
+  const std::size_t end = treeStack_.size();
+  for (std::size_t k = begin; k < end; ++k) treeStack_[k]->destroying_ = true;
+  for (std::size_t k = begin; k < end; ++k) {
+    GameObject* n = treeStack_[k];
     for (std::size_t j = 0; j < n->components_.size(); ++j) {
       Component* c = n->components_[j].get();
       if (!c) continue;
       sequences_.StopAllOwnedBy(c);
       if (c->live_) {
         c->live_ = false;
+        RefreshUpdates(*c);
         c->OnDisable();
       }
     }
   }
-  for (GameObject* n : nodes) {
+  for (std::size_t k = begin; k < end; ++k) {
+    GameObject* n = treeStack_[k];
     for (std::size_t j = 0; j < n->components_.size(); ++j) {
       Component* c = n->components_[j].get();
       if (!c) continue;
@@ -331,7 +430,8 @@ void World::DestroyTree(GameObject& object) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform()), siblings.end());
     object.transform().parent_ = nullptr;
   }
-  for (GameObject* n : nodes) {
+  for (std::size_t k = begin; k < end; ++k) {
+    GameObject* n = treeStack_[k];
     for (auto& c : n->components_)
       if (c) {
         c->destroying_ = true;
@@ -340,6 +440,7 @@ void World::DestroyTree(GameObject& object) {
     n->activeInHierarchy_ = false;
     n->UnregisterIdentity();
   }
+  treeStack_.resize(begin);
   needsCompact_ = true;
 }
 
@@ -353,6 +454,7 @@ void World::DestroyComponentNow(Component& component) {
   sequences_.StopAllOwnedBy(&component);
   if (component.live_) {
     component.live_ = false;
+    RefreshUpdates(component);
     component.OnDisable();
   }
   CancelInvokes(component);
@@ -370,21 +472,22 @@ void World::DestroyComponentNow(Component& component) {
 
 void World::RunDestroys() {
   while (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()) {
-    std::vector<Ref<Component>> comps;
-    comps.swap(pendingDestroyComponents_);
-    for (auto& r : comps)
+    destroyComponentsScratch_.clear();
+    destroyComponentsScratch_.swap(pendingDestroyComponents_);
+    for (auto& r : destroyComponentsScratch_)
       if (Component* c = r.get()) DestroyComponentNow(*c);
-    std::vector<Ref<GameObject>> objs;
-    objs.swap(pendingDestroyObjects_);
-    for (auto& r : objs)
+    destroyObjectsScratch_.clear();
+    destroyObjectsScratch_.swap(pendingDestroyObjects_);
+    for (auto& r : destroyObjectsScratch_)
       if (GameObject* o = r.get()) DestroyTree(*o);
   }
+  destroyComponentsScratch_.clear();
+  destroyObjectsScratch_.clear();
 }
 
 void World::Compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
-  updateListDirty_ = true;
   auto sweep = [this](std::vector<std::unique_ptr<GameObject>>& list) {
     for (auto& o : list) {
       if (o && o->destroying_) {
@@ -417,6 +520,7 @@ void World::Sync(Component& c) {
   if (!o.activeInHierarchy_) {
     if (c.live_) {
       c.live_ = false;
+      RefreshUpdates(c);
       c.OnDisable();
     }
     return;
@@ -429,6 +533,7 @@ void World::Sync(Component& c) {
   bool want = c.enabled_ && o.activeInHierarchy_ && !o.destroying_;
   if (want && !c.live_) {
     c.live_ = true;
+    RefreshUpdates(c);
     c.OnEnable();
     if (c.live_ && !c.started_ && !c.startQueued_ && !c.destroying_) {
       c.startQueued_ = true;
@@ -436,6 +541,7 @@ void World::Sync(Component& c) {
     }
   } else if (!want && c.live_) {
     c.live_ = false;
+    RefreshUpdates(c);
     c.OnDisable();
   }
 }
@@ -475,10 +581,13 @@ void World::EndSetup() {
 }
 
 void World::FlushPending() {
+  // The batch sits on a stack that nested flushes (an Awake that instantiates) share.
   while (!pendingObjects_.empty()) {
-    std::vector<Ref<GameObject>> batch;
-    batch.swap(pendingObjects_);
-    for (auto& r : batch) {
+    const std::size_t begin = flushStack_.size();
+    flushStack_.insert(flushStack_.end(), pendingObjects_.begin(), pendingObjects_.end());
+    pendingObjects_.clear();
+    for (std::size_t k = begin; k < flushStack_.size(); ++k) {
+      const Ref<GameObject> r = flushStack_[k];
       GameObject* o = r.get();
       if (!o) continue;  // inactive objects too: a live component may need its OnDisable
       for (std::size_t j = 0; j < o->components_.size(); ++j) {
@@ -487,6 +596,7 @@ void World::FlushPending() {
         if (!r) break;
       }
     }
+    flushStack_.resize(begin);
   }
 }
 
@@ -662,12 +772,13 @@ struct LaterCall {
 
 void World::InvokeLater(Component& target, std::string_view method, float seconds) {
   const HandlerTable* table = target.Handlers();
-  if (!table || !table->Find(method)) {
+  const HandlerEntry* entry = table ? table->Find(method) : nullptr;
+  if (!entry) {
     log_.Warning("Trying to Invoke method: " + target.TypeName() + "." + std::string(method) + " couldn't be called.");
     return;
   }
-  delayed_.push_back(DelayedCall{time_.scaledNow() + SecondsToMicros(seconds), delayedOrder_++, Ref<Component>(target),
-                                 std::string(method)});
+  delayed_.push_back(
+      DelayedCall{time_.scaledNow() + SecondsToMicros(seconds), delayedOrder_++, Ref<Component>(target), entry->name});
   std::push_heap(delayed_.begin(), delayed_.end(), LaterCall{});
 }
 

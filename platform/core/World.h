@@ -175,6 +175,14 @@ class World {
   // Lifecycle plumbing used by GameObject and Component.
   void Sync(Component& c);
   void OnActiveChanged(GameObject& root);
+  // A component whose Update has nothing to do may leave the update list until it
+  // has (see Component::PauseUpdates).
+  void PauseUpdates(Component& c, bool paused);
+  // Place in the update order.
+  struct UpdateKey {
+    std::uint64_t object;
+    std::uint64_t component;
+  };
 
  private:
   friend class GameObject;
@@ -184,7 +192,7 @@ class World {
     Micros deadline;
     std::uint64_t order;
     Ref<Component> target;
-    std::string method;
+    std::string_view method;  // the handler table's own name: no copy per call
   };
 
   GameObject& NewObject(std::string name, Residence residence);
@@ -199,6 +207,9 @@ class World {
   void DestroyComponentNow(Component& component);
   void RunStarts();
   void RunUpdates();
+  void RefreshUpdates(Component& c);
+  void SettleUpdates();
+  static UpdateKey KeyOf(const Component& c);
   void RunDelayedCalls();
   void RunDestroys();
   void RunSceneSwitch();
@@ -223,8 +234,16 @@ class World {
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed, freed at the end of the frame
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::uint64_t nextCreationOrder_ = 1;
+  // Components that get Update: started, enabled, on an active object, wanting
+  // updates and not paused; in (object creation, component) order. Kept as
+  // components change; holes are closed and joiners merged before the next pass.
   std::vector<Component*> updateList_;
-  bool updateListDirty_ = true;
+  std::vector<UpdateKey> updateKeys_;  // parallel to updateList_
+  std::vector<Component*> updatePending_;
+  std::vector<std::pair<UpdateKey, Component*>> mergeScratch_;
+  std::size_t updateCursor_ = 0;
+  bool updating_ = false;
+  bool updateHoles_ = false;
   bool needsCompact_ = false;
 
   struct PendingCopy {
@@ -242,6 +261,12 @@ class World {
   std::vector<Ref<Component>> startsScratch_;
   std::vector<Ref<GameObject>> pendingDestroyObjects_;
   std::vector<Ref<Component>> pendingDestroyComponents_;
+  // Scratch kept for its capacity, so that frames which make and destroy objects
+  // allocate nothing once warm.
+  std::vector<Ref<GameObject>> flushStack_;
+  std::vector<Ref<GameObject>> destroyObjectsScratch_;
+  std::vector<Ref<Component>> destroyComponentsScratch_;
+  std::vector<GameObject*> treeStack_;
 
   std::vector<DelayedCall> delayed_;  // heap by (deadline, order)
   std::vector<DelayedCall> delayedDue_;

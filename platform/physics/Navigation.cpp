@@ -62,8 +62,24 @@ void NavGrid::SetBlocked(int x, int z, bool blocked) {
 
 void NavGrid::SetBlockedArea(Vector3 a, Vector3 b, bool blocked) {
   float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), z0 = std::min(a.z, b.z), z1 = std::max(a.z, b.z);
-  for (int z = 0; z < depth_; ++z)
-    for (int x = 0; x < width_; ++x) {
+  // Only the cells around the rectangle are visited; the centre test decides.
+  auto range = [this](float lo, float hi, float origin, int count, int& first, int& last) {
+    first = 0;
+    last = count - 1;
+    const float f = (lo - origin) / cellSize_ - 1.5f, l = (hi - origin) / cellSize_ + 0.5f;
+    if (!std::isfinite(f) || !std::isfinite(l)) return;
+    if (f > static_cast<float>(count) || l < -1.0f) {
+      last = -1;
+      return;
+    }
+    first = std::max(0, static_cast<int>(std::max(f, -1.0f)));
+    last = std::min(count - 1, static_cast<int>(std::min(l, static_cast<float>(count))) + 1);
+  };
+  int xFirst, xLast, zFirst, zLast;
+  range(x0, x1, origin_.x, width_, xFirst, xLast);
+  range(z0, z1, origin_.z, depth_, zFirst, zLast);
+  for (int z = zFirst; z <= zLast; ++z)
+    for (int x = xFirst; x <= xLast; ++x) {
       Vector3 c = CellCenter(x, z);
       if (c.x >= x0 && c.x <= x1 && c.z >= z0 && c.z <= z1) SetBlocked(x, z, blocked);
     }
@@ -166,7 +182,36 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
 
 // --- surface -----------------------------------------------------------------
 
+namespace {
+// The enabled surfaces on active objects, in scene order (creation order).
+struct NavSurfaces {
+  std::vector<NavMeshSurface*> list;
+  static NavSurfaces& Of(World& world) {
+    return world.services().GetOrAdd<NavSurfaces>([] { return std::make_shared<NavSurfaces>(); });
+  }
+  static bool Before(const NavMeshSurface* a, const NavMeshSurface* b) {
+    const auto oa = a->gameObject().creationOrder(), ob = b->gameObject().creationOrder();
+    return oa != ob ? oa < ob : a->attachOrder() < b->attachOrder();
+  }
+};
+}  // namespace
+
+void NavMeshSurface::OnEnable() {
+  auto& list = NavSurfaces::Of(world()).list;
+  if (std::find(list.begin(), list.end(), this) == list.end())
+    list.insert(std::upper_bound(list.begin(), list.end(), this, NavSurfaces::Before), this);
+}
+
+void NavMeshSurface::OnDisable() {
+  auto& list = NavSurfaces::Of(world()).list;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
 NavMeshSurface* NavMeshSurface::Find(const World& world) {
+  if (const NavSurfaces* listed = const_cast<World&>(world).services().Get<NavSurfaces>();
+      listed && !listed->list.empty())
+    return listed->list.front();
+  // Surfaces made in a setup that is still open have not listed themselves yet.
   for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>())
     if (s->enabled()) return s;
   return nullptr;
@@ -229,6 +274,20 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
   nextCorner_ = 1;
   bool ok = CalculatePath(target, path_);
   hasPath_ = ok && path_.corners.size() > 1;
+  if (hasPath_) PauseUpdates(false);
+  return ok;
+}
+
+bool NavMeshAgent::SetPath(NavMeshPath&& path, Vector3 target) {
+  destination_ = target;
+  nextCorner_ = 1;
+  path_.status = path.status;
+  path_.corners.swap(path.corners);
+  path.Clear();
+  bool ok = path_.status != NavMeshPathStatus::PathInvalid;
+  if (!ok) path_.corners.clear();
+  hasPath_ = ok && path_.corners.size() > 1;
+  if (hasPath_) PauseUpdates(false);
   return ok;
 }
 
@@ -252,7 +311,11 @@ bool NavMeshAgent::isOnNavMesh() const {
 }
 
 void NavMeshAgent::Update() {
-  if (!hasPath_ || isStopped) return;
+  if (!hasPath_) {
+    PauseUpdates(true);  // until the next destination
+    return;
+  }
+  if (isStopped) return;
   float remaining = remainingDistance();
   float step = std::min(speed * world().time().deltaTime(), remaining - stoppingDistance);
   if (remaining <= stoppingDistance) {

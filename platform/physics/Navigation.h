@@ -104,7 +104,8 @@ class NavMeshSurface final : public Behaviour<NavMeshSurface> {
  public:
   NavGrid grid;
 
-  // The surface agents of `world` use: the first active one, or nullptr.
+  // The surface agents of `world` use: the first active one, or nullptr. Enabled
+  // surfaces list themselves with their world, so this is not a search of the scene.
   static NavMeshSurface* Find(const World& world);
 
   NavMeshPathStatus CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) const {
@@ -112,6 +113,10 @@ class NavMeshSurface final : public Behaviour<NavMeshSurface> {
   }
 
   void OnDrawGizmos() override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 // Walks the scene's navigation surface towards a destination at `speed` units
@@ -135,6 +140,10 @@ class NavMeshAgent final : public Behaviour<NavMeshAgent> {
   // Computes a path and walks it (also a partial one). False, and no walking,
   // when the path is invalid.
   bool SetDestination(Vector3 target);
+  // Walks a path computed for `target` from where the agent stands (CalculatePath),
+  // as SetDestination(target) would, without searching again. The path's corners
+  // are taken over; `path` is left empty.
+  bool SetPath(NavMeshPath&& path, Vector3 target);
   // Forgets the path; the agent stands still.
   void ResetPath();
 

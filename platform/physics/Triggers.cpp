@@ -42,20 +42,6 @@ bool Overlap(const Volume& x, const Volume& y) {
   return true;
 }
 
-// Calls every component of `object` with `other`, skipping what a response has
-// destroyed meanwhile.
-void SendToObject(const Ref<GameObject>& object, const Ref<Collider>& other) {
-  GameObject* o = object.get();
-  if (!o) return;
-  std::vector<Ref<Component>> targets;
-  for (Component* c : o->components()) targets.emplace_back(c);
-  for (const Ref<Component>& target : targets) {
-    Collider* otherCollider = other.get();
-    if (!otherCollider) return;
-    if (Component* c = target.get()) TriggerCall::Send(*c, *otherCollider);
-  }
-}
-
 }  // namespace
 
 Triggers& Triggers::Install(World& world) {
@@ -69,41 +55,94 @@ Triggers& Triggers::Install(World& world) {
 
 Triggers* Triggers::Of(World& world) { return world.services().Get<Triggers>(); }
 
+// Calls every component of `object` with `other`, skipping what a response has
+// destroyed meanwhile. Components added by a response are not called.
+void Triggers::SendToObject(const Ref<GameObject>& object, const Ref<Collider>& other) {
+  GameObject* o = object.get();
+  if (!o) return;
+  std::size_t begin = targets_.size();
+  components_.clear();
+  o->AppendComponents(components_);
+  for (Component* c : components_) targets_.emplace_back(c);
+  for (std::size_t i = begin; i < targets_.size(); ++i) {
+    Collider* otherCollider = other.get();
+    if (!otherCollider) break;
+    if (Component* c = targets_[i].get()) TriggerCall::Send(*c, *otherCollider);
+  }
+  targets_.resize(begin);
+}
+
+Triggers::Volume& Triggers::Exact(std::uint32_t index) {
+  Volume& v = volumes_[index];
+  if (!v.exact) {
+    v.bounds = v.collider->bounds();
+    v.exact = true;
+    if (v.sphere) v.radius = v.bounds.size.x * 0.5f;
+  }
+  return v;
+}
+
+void Triggers::TestPair(std::uint32_t p, std::uint32_t q) {
+  if (!volumes_[p].loose.Intersects(volumes_[q].loose)) return;
+  const Volume& x = Exact(p);
+  const Volume& y = Exact(q);
+  if (&x.collider->gameObject() == &y.collider->gameObject()) return;
+  if (!Overlap(x, y)) return;
+  if (q < p) std::swap(p, q);
+  current_.push_back(Contact{Key(volumes_[p].collider->id()), Key(volumes_[q].collider->id()), p, q});
+}
+
 void Triggers::Check() {
   std::vector<Volume>& volumes = volumes_;
   volumes.clear();
-  for (Collider* c : world_.FindObjectsOfType<Collider>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    Volume v{c, Ref<Collider>(c), c->bounds(), false, 0.0f};
-    if (dynamic_cast<const SphereCollider*>(c)) {
-      v.sphere = true;
-      v.radius = v.bounds.size.x * 0.5f;
-    }
-    volumes.push_back(v);
+  triggers_.clear();
+  for (const Colliders::Entry& e : Colliders::Of(world_).Settled()) {
+    Collider* c = e.collider;
+    if (c->isTrigger) triggers_.push_back(static_cast<std::uint32_t>(volumes.size()));
+    volumes.push_back(Volume{c, Ref<Collider>(c), c->looseBounds(), Bounds{}, false, e.sphere, 0.0f, c->isTrigger});
   }
 
-  // Sweep along x: only volumes whose x ranges overlap are compared.
-  std::vector<std::uint32_t>& order = order_;
-  order.resize(volumes.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) {
-    const float a = volumes[l].bounds.min().x, b = volumes[r].bounds.min().x;
-    return a != b ? a < b : l < r;
-  });
-
+  // Only pairs with a trigger count. With few triggers each is tested against
+  // every volume; otherwise a sort and sweep along x compares a volume with the
+  // triggers whose x range is still open, and a trigger also with the other
+  // volumes whose range is open, so crowds of plain colliders are never compared
+  // with each other. Either way a pair is tested on the loose boxes first.
   current_.clear();
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const Volume& x = volumes[order[i]];
-    const float maxX = x.bounds.max().x;
-    for (std::size_t j = i + 1; j < order.size(); ++j) {
-      const Volume& y = volumes[order[j]];
-      if (y.bounds.min().x > maxX) break;
-      if (!x.collider->isTrigger && !y.collider->isTrigger) continue;
-      if (&x.collider->gameObject() == &y.collider->gameObject()) continue;
-      if (!Overlap(x, y)) continue;
-      std::uint32_t p = order[i], q = order[j];
-      if (q < p) std::swap(p, q);
-      current_.push_back(Contact{Key(volumes[p].collider->id()), Key(volumes[q].collider->id()), p, q});
+  const std::size_t n = volumes.size();
+  if (triggers_.size() <= kFewTriggers) {
+    for (std::uint32_t t : triggers_)
+      for (std::uint32_t j = 0; j < n; ++j)
+        if (j != t && !(volumes[j].trigger && j < t)) TestPair(t, j);
+  } else {
+    std::vector<std::uint32_t>& order = order_;
+    order.resize(n);
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) {
+      const float a = volumes[l].loose.min().x, b = volumes[r].loose.min().x;
+      return a != b ? a < b : l < r;
+    });
+    openTriggers_.clear();
+    openOthers_.clear();
+    // Drops the volumes whose x range ended before `minX` and tests the others.
+    auto sweepOpen = [&](std::vector<std::uint32_t>& open, std::uint32_t at, float minX) {
+      std::size_t kept = 0;
+      for (std::size_t k = 0; k < open.size(); ++k) {
+        std::uint32_t other = open[k];
+        if (volumes[other].loose.max().x < minX) continue;
+        open[kept++] = other;
+        TestPair(other, at);
+      }
+      open.resize(kept);
+    };
+    for (std::uint32_t at : order) {
+      const float minX = volumes[at].loose.min().x;
+      sweepOpen(openTriggers_, at, minX);
+      if (volumes[at].trigger) {
+        sweepOpen(openOthers_, at, minX);
+        openTriggers_.push_back(at);
+      } else {
+        openOthers_.push_back(at);
+      }
     }
   }
   auto byIds = [](const Contact& l, const Contact& r) { return l.a != r.a ? l.a < r.a : l.b < r.b; };

@@ -16,9 +16,12 @@
 // called first. A contact that goes on is not reported again; one that ends and
 // begins again is.
 //
-// Components destroyed by a response (also at once) get no further calls. The
-// pass allocates while it gathers the scene's colliders (the scene lookup makes a
-// list); worlds without trigger volumes need not install it.
+// Components destroyed by a response (also at once) get no further calls.
+//
+// Cost: the colliders come from the world's registry (Colliders), not a search of
+// the scene; only pairs with a trigger are compared (each of a few triggers with
+// every volume, many triggers through a sort and sweep along x), on the colliders'
+// loose boxes first; once its lists have grown, a pass allocates nothing.
 
 #include <cstdint>
 #include <vector>
@@ -55,10 +58,18 @@ class Triggers {
   struct Volume {
     Collider* collider;
     Ref<Collider> ref;
-    Bounds bounds;
+    Bounds loose;   // holds `bounds`
+    Bounds bounds;  // the collider's bounds(), asked for only when the loose boxes meet
+    bool exact;     // `bounds` is set
     bool sphere;
     float radius;
+    bool trigger;
   };
+
+  Volume& Exact(std::uint32_t index);
+  void TestPair(std::uint32_t p, std::uint32_t q);
+
+  void SendToObject(const Ref<GameObject>& object, const Ref<Collider>& other);
 
   World& world_;
   // Scratch of a pass, kept to reuse its capacity.
@@ -67,6 +78,12 @@ class Triggers {
   std::vector<Contact> contacts_;  // sorted by (a, b)
   std::vector<Contact> current_;
   std::vector<Contact> begun_;
+  static constexpr std::size_t kFewTriggers = 16;
+  std::vector<std::uint32_t> triggers_;
+  std::vector<std::uint32_t> openTriggers_;
+  std::vector<std::uint32_t> openOthers_;
+  std::vector<Component*> components_;
+  std::vector<Ref<Component>> targets_;
 };
 
 }  // namespace platform

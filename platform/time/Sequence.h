@@ -31,6 +31,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -40,17 +41,37 @@ namespace platform {
 
 class SequenceScheduler;
 class Component;
-struct SequenceState;
 
 class Sequence {
  public:
+  // What the resume path needs lives in the coroutine frame (one heap block per
+  // sequence, kept small); the rest is in the scheduler's slot table. Fields are
+  // the scheduler's.
   struct promise_type {
-    SequenceState* state = nullptr;
+    SequenceScheduler* scheduler = nullptr;
+    // Its place in the frame list it was last put in, or kRunning while inside a
+    // resume, or kWaiting while waiting for time or another sequence.
+    static constexpr std::uint32_t kRunning = 0xffffffffu;
+    static constexpr std::uint32_t kWaiting = 0xfffffffeu;
+    std::uint32_t queueIndex = kWaiting;
+    std::uint32_t slot = 0;         // in the slot table
+    bool stopRequested = false;     // stopped while running: ends at its next wait
+    bool running() const { return queueIndex == kRunning; }
+
     Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    // Ends the sequence's bookkeeping and releases the frame.
+    struct FinalAwaiter {
+      bool await_ready() const noexcept { return false; }
+      void await_suspend(std::coroutine_handle<promise_type> h) const noexcept;
+      void await_resume() const noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept;
+    // Frames come from the engine's pool (Object.h).
+    static void* operator new(std::size_t bytes) { return pool::Allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { pool::Release(p, bytes); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -124,28 +145,21 @@ struct WaitForSecondsRealtime {
 
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const;
+  void await_suspend(Sequence::Handle h) const noexcept;
   void await_resume() const noexcept {}
-};
-
-struct SequenceState {
-  Sequence::Handle handle{};
-  SequenceScheduler* scheduler = nullptr;
-  Ref<Component> owner;
-  bool hasOwner = false;
-  bool running = false;        // inside resume
-  bool stopRequested = false;  // stopped while running
-  bool active = false;         // slot in use
-  std::uint32_t slot = 0;
-  std::uint32_t generation = 1;
-  std::vector<std::uint32_t> waiters;  // slots (with their generation below) waiting on this one
-  std::vector<std::uint32_t> waiterGenerations;
 };
 
 // Owned by the world. Not for direct use by game code: components start
 // sequences through Component::StartCoroutine.
+//
+// Cost: resuming a sequence after NextFrame is a walk over a list of frames with
+// no lookup; a stop leaves a hole in that list; timed waits sit in a heap per
+// clock and cost nothing until due; stopping a component's sequences visits only
+// its own.
 class SequenceScheduler {
  public:
+  using Promise = Sequence::promise_type;
+
   explicit SequenceScheduler(const class Time& time) : time_(time) {}
   ~SequenceScheduler();
   SequenceScheduler(const SequenceScheduler&) = delete;
@@ -157,7 +171,9 @@ class SequenceScheduler {
   void Stop(const SequenceHandle& handle);
   void StopAllOwnedBy(const Component* owner);
   void StopAll();
-  bool IsRunning(std::uint32_t slot, std::uint32_t generation) const;
+  bool IsRunning(std::uint32_t slot, std::uint32_t generation) const {
+    return slot < slots_.size() && slots_[slot].promise && slots_[slot].generation == generation;
+  }
 
   // Frame loop.
   void BeginFrame(std::int64_t frame);
@@ -165,24 +181,45 @@ class SequenceScheduler {
 
   std::size_t RunningCount() const { return running_; }
 
-  // Used by the awaiters.
-  void WaitScaled(SequenceState& s, float seconds);
-  void WaitReal(SequenceState& s, float seconds);
-  void WaitFrame(SequenceState& s);
-  void WaitFor(SequenceState& s, std::uint32_t slot, std::uint32_t generation);
+  // Used by the awaiters, inside the suspending sequence.
+  void WaitScaled(Promise& p, float seconds);
+  void WaitReal(Promise& p, float seconds);
+  void WaitFrame(Promise& p) noexcept {
+    p.queueIndex = static_cast<std::uint32_t>(next_.size());
+    next_.push_back(&p);
+  }
+  void WaitFor(Promise& p, std::uint32_t slot, std::uint32_t generation);
+  // Ends a sequence from inside it (it finished, or was stopped while running).
+  void FinishFromInside(Promise& p) noexcept { Finish(p); }
 
  private:
+  struct Slot {
+    Promise* promise = nullptr;
+    std::uint32_t generation = 1;
+    // The owner's sequences, a list through the slots (0 ends it).
+    std::uint32_t ownerPrev = 0;
+    std::uint32_t ownerNext = 0;
+    Component* owner = nullptr;
+    ObjectId ownerId{};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> waiters;  // (slot, generation) awaiting this one
+  };
+  // A timed wait knows where the frame waits stood when it began: frame waits of
+  // its epoch below `index` began before it, the others after.
   struct Timed {
     Micros deadline;
-    std::uint64_t order;
+    std::uint64_t order;  // among timed waits
     std::int64_t frame;
     std::uint32_t slot;
     std::uint32_t generation;
+    std::uint32_t epoch;
+    std::uint32_t index;
   };
   struct Due {
     std::uint64_t order;
     std::uint32_t slot;
     std::uint32_t generation;
+    std::uint32_t epoch;
+    std::uint32_t index;
   };
   struct Later {
     bool operator()(const Timed& a, const Timed& b) const {
@@ -190,24 +227,50 @@ class SequenceScheduler {
     }
   };
 
-  SequenceState& Allocate();
-  void Resume(SequenceState& s);
-  void Finish(SequenceState& s);
+  Promise* Find(std::uint32_t slot, std::uint32_t generation) const {
+    return IsRunning(slot, generation) ? slots_[slot].promise : nullptr;
+  }
+  static void Resume(Promise& p) {
+    p.queueIndex = Promise::kRunning;
+    Sequence::Handle::from_promise(p).resume();
+  }
+  void Finish(Promise& p) noexcept;
+  void Unqueue(Promise& p);
   void PopDue(std::vector<Timed>& heap, Micros now);
-  SequenceState* Find(std::uint32_t slot, std::uint32_t generation);
 
   const class Time& time_;
-  std::vector<std::unique_ptr<SequenceState>> states_;
+  std::vector<Slot> slots_{Slot{}};  // slot 0 is never used
   std::vector<std::uint32_t> free_;
   std::vector<Timed> scaled_;
   std::vector<Timed> real_;
-  std::vector<Due> nextFrame_;
-  std::vector<Due> thisFrame_;
+  // Frame waits in the order they began; holes are stopped sequences.
+  std::vector<Promise*> next_;     // resumed in the next frame
+  std::vector<Promise*> current_;  // resumed in this frame
+  std::uint32_t epoch_ = 1;        // counts frame lists: next_'s; current_'s is epoch_ - 1
   std::vector<Due> due_;
   std::vector<Timed> deferred_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stopScratch_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> waiterScratch_;
   std::uint64_t order_ = 0;
   std::int64_t frame_ = 0;
   std::size_t running_ = 0;
 };
+
+inline void Sequence::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) const noexcept {
+  promise_type& p = h.promise();
+  p.queueIndex = kWaiting;
+  // Releases the frame (this awaiter included): nothing here may be touched after.
+  p.scheduler->FinishFromInside(p);
+}
+
+inline void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
+  Sequence::promise_type& p = h.promise();
+  if (p.stopRequested) [[unlikely]] {
+    p.queueIndex = Sequence::promise_type::kWaiting;
+    p.scheduler->FinishFromInside(p);
+    return;
+  }
+  p.scheduler->WaitFrame(p);
+}
 
 }  // namespace platform

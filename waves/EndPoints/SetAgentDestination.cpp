@@ -43,7 +43,7 @@ void SetAgentDestination::CalculateValidPath(std::shared_ptr<Skirmora::EndPoints
     }
     const platform::Vector3 destination = target->position();
     transform().SetRotation(platform::Quaternion::LookRotation(destination, platform::Vector3::up()));
-    navAgent->SetDestination(destination);
+    navAgent->SetPath(std::move(path), destination);
     return;
   }
 }

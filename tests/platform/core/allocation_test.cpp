@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/physics/Physics.h"
+#include "platform/physics/Triggers.h"
 #include "platform/services/AdNetwork.h"
 #include "platform/core/Event.h"
 #include "platform/presentation/Input.h"
@@ -93,6 +95,110 @@ TEST_F(AllocationTest, RaisingAnEventAndIdleOutsideServicesAllocateNothing) {
   StepFrames(100, 1.0f / 60.0f);
   EXPECT_EQ(AllocationCount() - before, 0u);
   EXPECT_EQ(listeners.front()->calls, 100);
+}
+
+// A unit that walks along x, tweens a value, and counts trigger contacts.
+class Walker : public Behaviour<Walker> {
+ public:
+  float speed = 4.0f;
+  float glow = 0.0f;
+  int contacts = 0;
+  bool destroyQueued = false;
+  TweenHandle tween;
+
+ protected:
+  void Start() override {
+    tween = Tweens::Of(world()).Float(0.0f, 1.0f, 0.2f, [this](float v) { glow = v; }).SetTarget(*this);
+  }
+  void Update() override { transform().Translate({speed * world().time().deltaTime(), 0, 0}, Space::World); }
+  void OnTriggerEnter(Collider&) override { ++contacts; }
+};
+
+// Spawns a unit from a template every frame at x = 0 and destroys every unit that
+// walked past x = 6 (through a trigger zone at x = 3), with a delayed call that
+// comes due every few frames.
+class Site : public Behaviour<Site> {
+ public:
+  GameObject* unitTemplate = nullptr;
+  Transform* parent = nullptr;
+  int spawned = 0;
+  int destroyed = 0;
+  int beats = 0;
+  void Beat() {
+    ++beats;
+    Invoke("Beat", 0.05f);
+  }
+  const HandlerTable* Handlers() const override {
+    static const HandlerTable table{{PLATFORM_HANDLER(Site, Beat)}};
+    return &table;
+  }
+
+ protected:
+  void Start() override { Invoke("Beat", 0.05f); }
+  void Update() override {
+    world().Instantiate(*unitTemplate, {0, 0, static_cast<float>(spawned % 7)}, Quaternion::identity(), parent);
+    ++spawned;
+    for (Transform* t : parent->children())
+      if (t->position().x > 6.0f && !t->gameObject().GetComponent<Walker>()->destroyQueued) {
+        t->gameObject().GetComponent<Walker>()->destroyQueued = true;
+        world().Destroy(t->gameObject());
+        ++destroyed;
+      }
+  }
+};
+
+// Objects made and destroyed come from the engine's pool, which builds with the
+// address sanitizer leave out on purpose.
+#define SKIP_WITHOUT_POOLING() \
+  if (!pool::Pooling()) GTEST_SKIP() << "engine objects use the global allocator in this build"
+
+TEST_F(AllocationTest, SteadyFrameWithTriggersDestructionDelayedCallsTweensAndWarmSpawnsAllocatesNothing) {
+  SKIP_WITHOUT_POOLING();
+  Triggers::Install(world());
+  GameObject& unit = world().CreateTemplate("Unit");
+  unit.AddComponent<BoxCollider>([](BoxCollider& b) { b.size = {1, 2, 1}; });
+  unit.AddComponent<Walker>();
+  GameObject& zone = world().CreateGameObject("Zone");
+  zone.transform().SetPosition({3, 0, 3});
+  zone.AddComponent<BoxCollider>([](BoxCollider& b) {
+    b.size = {1, 4, 10};
+    b.isTrigger = true;
+  });
+  Transform& parent = world().CreateGameObject("Units").transform();
+  Site& site = world().CreateGameObject("Site").AddComponent<Site>([&](Site& s) {
+    s.unitTemplate = &unit;
+    s.parent = &parent;
+  });
+  StepFrames(300, 1.0f / 60.0f);  // units reach the end and the pools warm up
+  ASSERT_GT(site.destroyed, 100);
+  const int destroyedBefore = site.destroyed, beatsBefore = site.beats;
+  std::uint64_t before = AllocationCount();
+  StepFrames(300, 1.0f / 60.0f);
+  EXPECT_EQ(AllocationCount() - before, 0u);
+  // The check would be worthless if the work stopped.
+  EXPECT_GT(site.destroyed - destroyedBefore, 250);
+  EXPECT_GT(site.beats - beatsBefore, 50);
+  EXPECT_GT(Triggers::Of(world())->contactCount(), 0u);
+}
+
+TEST_F(AllocationTest, InstantiatingAWarmTemplateAllocatesNothingPerUnit) {
+  SKIP_WITHOUT_POOLING();
+  GameObject& unit = world().CreateTemplate("Grunt");
+  unit.AddComponent<BoxCollider>();
+  unit.AddComponent<Walker>();
+  Transform& parent = world().CreateGameObject("Units").transform();
+  auto wave = [&] {
+    for (int i = 0; i < 500; ++i) world().Instantiate(unit, {static_cast<float>(i), 0, 0}, Quaternion::identity(), &parent);
+    Step();
+    for (Transform* t : parent.children()) world().Destroy(t->gameObject());
+    Step();
+  };
+  // The engine's lists reach their size over the first waves.
+  for (int k = 0; k < 5; ++k) wave();
+  std::uint64_t before = AllocationCount();
+  for (int k = 0; k < 5; ++k) wave();
+  EXPECT_EQ(AllocationCount() - before, 0u);
+  EXPECT_EQ(parent.childCount(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// Hand-written floors the engine benchmarks compare against. Every type and body
+// lives in Floors.cpp, another translation unit, so the compiler cannot see the
+// whole hierarchy from a benchmark and turn a virtual call into an increment; the
+// benchmark drives each floor with the same kind of loop as the engine's.
+
+#include <coroutine>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace robo::bench::floors {
+
+// --- component update: a real virtual call per object -------------------------
+struct Updatable {
+  virtual ~Updatable() = default;
+  virtual void Update() = 0;
+};
+// A 16-byte object whose Update increments a counter.
+std::unique_ptr<Updatable> MakeTicker();
+
+// --- event raise: raw interface pointer calls ---------------------------------
+struct Listener {
+  virtual ~Listener() = default;
+  virtual void OnRaise() = 0;
+};
+// A listener whose OnRaise increments a counter of its own, as the engine
+// benchmark's listener component does.
+std::unique_ptr<Listener> MakeListener();
+// Calls every listener once, last first (the order the engine's events use).
+void RaiseAll(const std::vector<Listener*>& listeners);
+
+// --- sequence resume -----------------------------------------------------------
+// A bare C++20 coroutine resumed from a plain vector of handles: the awaiter
+// pushes its handle into the next frame's list; each frame swaps the lists and
+// resumes every handle. No stop, no ownership, no ordering across clocks.
+class BareCoroutines {
+ public:
+  BareCoroutines();
+  ~BareCoroutines();
+  BareCoroutines(const BareCoroutines&) = delete;
+  BareCoroutines& operator=(const BareCoroutines&) = delete;
+  // Starts `count` routines that each increment their counter and wait a frame, forever.
+  void Start(int count, std::vector<int>& counters);
+  void Frame();
+
+ private:
+  std::vector<std::coroutine_handle<>> all_;
+  std::vector<std::coroutine_handle<>> current_;
+  std::vector<std::coroutine_handle<>> next_;
+};
+
+// Virtual Step() state machines on the heap, resumed through a two-list frame
+// scheduler (the equal-work hand-written version of a sequence).
+class StateMachines {
+ public:
+  StateMachines();
+  ~StateMachines();
+  void Start(int count, std::vector<int>& counters);
+  void Frame();
+
+  struct Machine;
+
+ private:
+  std::vector<std::unique_ptr<Machine>> owned_;
+  std::vector<Machine*> current_;
+  std::vector<Machine*> next_;
+};
+
+// --- unit spawn: a pooled block per unit ---------------------------------------
+// The same logical work as instantiating a one-collider template under a parent:
+// take a block from a free list, copy name, tag, layer, transform and collider
+// configuration, take three ids from a slot table, link the block under the
+// parent, list it, set the position, call a virtual Awake/OnEnable and queue
+// Start. Every list is reserved: after warm-up nothing is allocated.
+class PooledSpawner {
+ public:
+  explicit PooledSpawner(int capacity);
+  ~PooledSpawner();
+  PooledSpawner(const PooledSpawner&) = delete;
+  PooledSpawner& operator=(const PooledSpawner&) = delete;
+  void Spawn(float x, float y, float z);
+  // Returns every unit to the pool (their ids become stale).
+  void DespawnAll();
+  std::size_t live() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace robo::bench::floors
