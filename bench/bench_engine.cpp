@@ -151,6 +151,25 @@ void BM_RawListenerFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_RawListenerFloor)->Arg(10)->Arg(100);
 
+// Second floor: the same, with a real indirect call per listener (BM_RawListenerFloor's
+// loop sits next to its listener class and g++ inlines the increment after a
+// vtable compare).
+void BM_IndirectListenerFloor(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<floors::Listener>> owned;
+  std::vector<floors::Listener*> listeners;
+  for (int i = 0; i < n; ++i) {
+    owned.push_back(floors::MakeListener());
+    listeners.push_back(owned.back().get());
+  }
+  for (auto _ : state) {
+    floors::RaiseAllIndirect(listeners);
+    benchmark::ClobberMemory();
+  }
+  SetItemsPerIteration(state, n);
+}
+BENCHMARK(BM_IndirectListenerFloor)->Arg(10)->Arg(100);
+
 // A steady frame: updates, sequences on reused waits resuming all the time (the
 // unit tests check the fuller steady frame with triggers, destruction, delayed
 // calls, tweens and pooled spawns).
@@ -179,6 +198,8 @@ int main(int argc, char** argv) {
   RatioReporter::Compare("BM_SequencesResumedPerFrame", "BM_StateMachineFloor", "per resume; for reference");
   RatioReporter::Compare("BM_EventRaise/10", "BM_RawListenerFloor/10", "per listener; goal <= 1.3");
   RatioReporter::Compare("BM_EventRaise/100", "BM_RawListenerFloor/100", "per listener; goal <= 1.3");
+  RatioReporter::Compare("BM_EventRaise/10", "BM_IndirectListenerFloor/10", "per listener; for reference");
+  RatioReporter::Compare("BM_EventRaise/100", "BM_IndirectListenerFloor/100", "per listener; for reference");
   RatioReporter::Compare("BM_FrameWithSleepingSequences/100000", "BM_FrameWithSleepingSequences/0",
                          "frame with 100,000 asleep / empty frame; goal: about 1");
   return robo::bench::Main(argc, argv);

@@ -29,7 +29,12 @@ struct Listener {
 // benchmark's listener component does.
 std::unique_ptr<Listener> MakeListener();
 // Calls every listener once, last first (the order the engine's events use).
+// Defined next to the listener class: g++ guesses that class, compares the
+// vtable slot and inlines the increment, so this floor makes no call at all.
 void RaiseAll(const std::vector<Listener*>& listeners);
+// The same loop where no listener class is visible (IndirectCalls.cpp): one
+// real indirect call per listener.
+void RaiseAllIndirect(const std::vector<Listener*>& listeners);
 
 // --- sequence resume -----------------------------------------------------------
 // A bare C++20 coroutine resumed from a plain vector of handles: the awaiter

@@ -45,7 +45,7 @@ class Event {
     using C = typename detail::MemberClass<decltype(Method)>::type;
     Object& object = static_cast<Object&>(target);
     if (!object.IsAlive()) checkedAt_ = kNeverChecked;
-    entries_.push_back(Entry{&object, &Thunk<C, Method>, object.id(), false});
+    entries_.push_back(Entry{&object, &Run<C, Method>, object.id()});
   }
 
   template <auto Method>
@@ -54,7 +54,7 @@ class Event {
     const ObjectId id = static_cast<Object&>(target).id();
     for (std::size_t i = entries_.size(); i-- > 0;) {
       Entry& e = entries_[i];
-      if (e.removed || e.call != &Thunk<C, Method> || !(e.id == id)) continue;
+      if (e.run != &Run<C, Method> || !(e.id == id)) continue;
       Drop(i);
       return true;
     }
@@ -62,27 +62,26 @@ class Event {
   }
 
   void Raise(Args... args) {
-    ++depth_;
     const std::size_t count = entries_.size();
+    if (count == 0) return;
+    ++depth_;
     const std::uint64_t start = ObjectRegistry::Destructions();
     std::size_t i = 0;
     // Entries only grow during a raise, so the index stays valid; the entry
     // itself may move when a handler adds, so nothing is kept across the call.
     if (checkedAt_ == start) {
-      // Every listed object was alive when nothing had been destroyed yet.
-      for (; i < count && ObjectRegistry::Destructions() == start; ++i) {
-        const Entry& e = entries_[i];
-        if (!e.removed) e.call(*e.target, args...);
-      }
+      // Every listed object was alive when nothing had been destroyed yet. A run
+      // calls the consecutive handlers of one method and stops at the first
+      // destruction.
+      while (i < count && ObjectRegistry::Destructions() == start) i = entries_[i].run(*this, i, count, start, args...);
     }
     for (; i < count; ++i) {
-      if (entries_[i].removed) continue;
+      if (entries_[i].run == &Skip) continue;
       if (!ObjectRegistry::IsAlive(entries_[i].id)) {
         Drop(i);
         continue;
       }
-      const Entry& e = entries_[i];
-      e.call(*e.target, args...);
+      entries_[i].run(*this, i, i + 1, start, args...);
     }
     // Handlers added during the raise were alive when added; with no destruction
     // since the start, the whole list is known alive.
@@ -94,7 +93,7 @@ class Event {
   std::size_t Count() const {
     std::size_t n = 0;
     for (const Entry& e : entries_)
-      if (!e.removed) ++n;
+      if (e.run != &Skip) ++n;
     return n;
   }
   bool empty() const { return Count() == 0; }
@@ -108,25 +107,35 @@ class Event {
   }
 
  private:
-  using Call = void (*)(Object&, Args...);
+  // Calls the handler at `i` and the ones after it, below `end`, while they are
+  // bound to the same method and no object has been destroyed since `start`;
+  // returns the index after the last one called. A removed entry's run is Skip.
+  using RunFn = std::size_t (*)(Event&, std::size_t i, std::size_t end, std::uint64_t start, Args&...);
   struct Entry {
     Object* target;
-    Call call;
+    RunFn run;
     ObjectId id;
-    bool removed;
   };
   static constexpr std::uint64_t kNeverChecked = ~std::uint64_t{0};
 
   template <class C, auto Method>
-  static void Thunk(Object& target, Args... args) {
-    (static_cast<C&>(target).*Method)(args...);
+  static std::size_t Run(Event& event, std::size_t i, std::size_t end, std::uint64_t start, Args&... args) {
+    do {
+      C& target = static_cast<C&>(*event.entries_[i].target);
+      // Each handler gets its own copy of the arguments, as a call through a
+      // pointer would.
+      [&target](Args... a) { (target.*Method)(a...); }(args...);
+      ++i;
+    } while (i < end && event.entries_[i].run == &Run<C, Method> && ObjectRegistry::Destructions() == start);
+    return i;
   }
+  static std::size_t Skip(Event&, std::size_t i, std::size_t, std::uint64_t, Args&...) { return i + 1; }
 
   void Drop(std::size_t i) {
     if (depth_ == 0) {
       entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
-      entries_[i].removed = true;
+      entries_[i].run = &Skip;
       dirty_ = true;
     }
   }
@@ -136,7 +145,7 @@ class Event {
     dirty_ = false;
     std::size_t out = 0;
     for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (!entries_[i].removed) entries_[out++] = entries_[i];
+      if (entries_[i].run != &Skip) entries_[out++] = entries_[i];
     entries_.resize(out);
   }
 

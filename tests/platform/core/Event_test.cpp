@@ -37,6 +37,17 @@ class Subscriber : public Behaviour<Subscriber> {
     }
   }
   void Other() { calls->push_back(name() + ".Other"); }
+  // Destroys `victim` at once from inside the call.
+  Subscriber* destroyOnCall = nullptr;
+  void Destroyer() {
+    calls->push_back(name() + ".Destroyer");
+    if (destroyOnCall) world().DestroyImmediate(destroyOnCall->gameObject());
+  }
+  // Changes its own copy of the argument; the next handler must not see that.
+  void Count(int& n) {
+    calls->push_back(name() + "=" + std::to_string(n));
+    ++n;
+  }
 };
 
 class EventTest : public robo::test::WorldFixture {
@@ -121,6 +132,40 @@ TEST_F(EventTest, DestroyedSubscribersAreSkippedAndDropped) {
   world().DestroyImmediate(a.gameObject());
   EXPECT_EQ(RaiseAndTake(), (std::vector<std::string>{"b"}));
   EXPECT_EQ(event.Count(), 1u);
+}
+
+TEST_F(EventTest, AnObjectDestroyedDuringARaiseIsSkippedAmongHandlersOfTheSameMethod) {
+  // Handlers of one method in a row are called as a run: a destruction inside it
+  // must still be seen before the next call.
+  Subscriber& a = Make("a");
+  Subscriber& b = Make("b");
+  Subscriber& c = Make("c");
+  Subscriber& d = Make("d");
+  a.destroyOnCall = &c;
+  event.Add<&Subscriber::Hit>(b);
+  event.Add<&Subscriber::Destroyer>(a);
+  event.Add<&Subscriber::Hit>(b);
+  event.Add<&Subscriber::Hit>(c);
+  event.Add<&Subscriber::Hit>(d);
+  EXPECT_EQ(RaiseAndTake(), (std::vector<std::string>{"b", "a.Destroyer", "b", "d"}));
+  EXPECT_EQ(event.Count(), 4u);
+  a.destroyOnCall = nullptr;
+  b.destroyOnCall = &d;
+  event.Clear();
+  for (Subscriber* s : {&a, &b, &d}) event.Add<&Subscriber::Destroyer>(*s);
+  EXPECT_EQ(RaiseAndTake(), (std::vector<std::string>{"a.Destroyer", "b.Destroyer"}));
+  EXPECT_EQ(RaiseAndTake(), (std::vector<std::string>{"a.Destroyer", "b.Destroyer"}));
+}
+
+TEST_F(EventTest, EachHandlerGetsItsOwnCopyOfTheArguments) {
+  Event<int> counted;
+  Subscriber& a = Make("a");
+  Subscriber& b = Make("b");
+  counted.Add<&Subscriber::Count>(a);
+  counted.Add<&Subscriber::Count>(b);
+  counted.Add<&Subscriber::Count>(a);
+  counted.Raise(7);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a=7", "b=7", "a=7"}));
 }
 
 }  // namespace
