@@ -244,6 +244,7 @@ void World::PauseUpdates(Component& c, bool paused) {
 // --- objects ----------------------------------------------------------------
 
 GameObject& World::NewObject(std::string name, Residence residence) {
+  SceneChanged();
   std::unique_ptr<GameObject> owned(new GameObject(*this, std::move(name)));
   GameObject& o = *owned;
   o.RegisterIdentity();
@@ -276,6 +277,7 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
   Adopt(o, parent);
   if (r != Residence::Template) {
     o.activeInHierarchy_ = parent ? parent->gameObject().activeInHierarchy_ : true;
+    SceneChanged();
     Sync(*o.transform_);
   }
   return o;
@@ -347,6 +349,7 @@ GameObject& World::CloneStructure(const GameObject& original, Transform* parent,
   Adopt(copy, parent);
   if (residence != Residence::Template)
     copy.activeInHierarchy_ = copy.activeSelf_ && (parent ? parent->gameObject().activeInHierarchy_ : true);
+  SceneChanged();
   if (setupDepth_ > 0 && residence != Residence::Template) pendingObjects_.push_back(Ref<GameObject>(copy));
   cloneRemap_.Add({original.id(), &original, &copy, copy.id()});
   cloneRemap_.Add({original.transform().id(), &original.transform(), &t, t.id()});
@@ -396,6 +399,7 @@ void World::DontDestroyOnLoad(GameObject& object) {
 
 void World::DestroyTree(GameObject& object) {
   if (object.destroying_ || !object.IsAlive()) return;
+  SceneChanged();
   // The subtree sits on a stack that nested destructions (an OnDestroy that
   // destroys another object at once) share.
   const std::size_t begin = treeStack_.size();
@@ -488,6 +492,7 @@ void World::RunDestroys() {
 void World::Compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
+  SceneChanged();
   auto sweep = [this](std::vector<std::unique_ptr<GameObject>>& list) {
     for (auto& o : list) {
       if (o && o->destroying_) {
@@ -558,6 +563,7 @@ void World::PropagateActive(GameObject& object, bool parentActive) {
   bool now = parentActive && object.activeSelf_;
   if (now == object.activeInHierarchy_) return;
   object.activeInHierarchy_ = now;
+  SceneChanged();
   if (setupDepth_ > 0) pendingObjects_.push_back(Ref<GameObject>(object));
   Ref<GameObject> self(object);
   for (std::size_t j = 0; j < object.components_.size(); ++j) {
@@ -577,6 +583,7 @@ void World::PropagateActive(GameObject& object, bool parentActive) {
 
 void World::EndSetup() {
   if (--setupDepth_ > 0) return;
+  SceneChanged();
   FlushPending();
 }
 
@@ -663,6 +670,34 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
   for (const auto& o : objects_)
     if (o && !o->destroying_ && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
   return out;
+}
+
+const std::vector<GameObject*>& World::GameObjectsWithTag(std::string_view tag) const {
+  TagList* list = nullptr;
+  for (const auto& l : tagLists_)
+    if (l->tag == tag) {
+      list = l.get();
+      break;
+    }
+  if (!list) {
+    tagLists_.push_back(std::make_unique<TagList>());
+    list = tagLists_.back().get();
+    list->tag = std::string(tag);
+  }
+  bool fresh = list->version == sceneVersion_;
+  if (fresh)
+    for (const GameObject* o : list->objects)
+      if (o->tag != tag) {
+        fresh = false;
+        break;
+      }
+  if (!fresh) {
+    list->objects.clear();
+    for (const auto& o : objects_)
+      if (o && !o->destroying_ && o->activeInHierarchy_ && o->tag == tag) list->objects.push_back(o.get());
+    list->version = sceneVersion_;
+  }
+  return list->objects;
 }
 
 std::vector<GameObject*> World::AllObjects() const {

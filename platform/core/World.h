@@ -136,6 +136,13 @@ class World {
   GameObject* Find(std::string_view nameOrPath) const;
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  // The same objects, in the same order, from a list the world keeps per tag: no
+  // scan and no allocation while the scene is unchanged. The list is valid until
+  // the next object is made, destroyed, activated or deactivated, or a setup
+  // closes; it is made again when one of those happened or one of its objects no
+  // longer has the tag. Tags are set when objects are built: a tag given at run
+  // time to an object outside the list shows from the next of those changes on.
+  const std::vector<GameObject*>& GameObjectsWithTag(std::string_view tag) const;
   // Every live object of the loaded scene and the persistent set, in creation order.
   std::vector<GameObject*> AllObjects() const;
   std::vector<GameObject*> RootObjects() const;
@@ -216,6 +223,7 @@ class World {
   void DoLoadScene(int buildIndex);
   void RunHooks(FramePhase phase);
   void Compact();
+  void SceneChanged() { ++sceneVersion_; }
 
   Time time_;
   Random random_;
@@ -284,6 +292,14 @@ class World {
   int nextHookId_ = 1;
 
   bool inFrame_ = false;
+
+  struct TagList {
+    std::string tag;
+    std::vector<GameObject*> objects;
+    std::uint64_t version = 0;
+  };
+  std::uint64_t sceneVersion_ = 1;  // moves on with every change the tag lists depend on
+  mutable std::vector<std::unique_ptr<TagList>> tagLists_;
 };
 
 template <class T>

@@ -29,7 +29,7 @@ void EnemyAI::Look() {
   lookLeft_ = lookInterval;
   GameObject* best = nullptr;
   float bestDistance = sightRange * sightRange;
-  for (GameObject* candidate : world().FindGameObjectsWithTag(targetTag)) {
+  for (GameObject* candidate : world().GameObjectsWithTag(targetTag)) {
     const float d = Flat(candidate->transform().position() - me).sqrMagnitude();
     if (d <= bestDistance) {
       bestDistance = d;

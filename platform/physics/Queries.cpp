@@ -11,10 +11,24 @@ namespace platform {
 
 namespace {
 
+// The registry lists the enabled colliders on active objects in scene order, the
+// ones a search of the scene would find and keep.
+const std::vector<Colliders::Entry>& Registered(const World& world) {
+  return Colliders::Of(const_cast<World&>(world)).Settled();
+}
+
 bool Candidate(const Collider& c, const QueryOptions& options) {
   if (!c.enabled()) return false;
   if (c.isTrigger && !options.includeTriggers) return false;
   return !options.filter || options.filter(c, options.context);
+}
+
+// A box a little larger than `b`, so that rounding in the exact tests can never
+// hit something the box test let go.
+Bounds Grown(const Bounds& b) {
+  const float m = std::max({std::fabs(b.center.x), std::fabs(b.center.y), std::fabs(b.center.z), b.size.x, b.size.y, b.size.z});
+  const float pad = m * 1e-4f + 1e-3f;
+  return Bounds(b.center, b.size + Vector3{pad, pad, pad} * 2.0f);
 }
 
 // Sphere colliders answer with their true shape: centre and radius from the bounds.
@@ -86,8 +100,16 @@ bool Queries::Raycast(const World& world, Vector3 origin, Vector3 direction, flo
   if (d == Vector3::zero() || !(maxDistance >= 0.0f)) return false;
   bool found = false;
   float best = std::numeric_limits<float>::infinity();
-  for (Collider* c : world.FindObjectsOfType<Collider>()) {
+  // The segment's box: a collider whose loose box (which holds its bounds) misses
+  // it cannot be hit.
+  const Vector3 end = origin + d * maxDistance;
+  const bool boxed = std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z);
+  const Bounds reach = Bounds::FromMinMax(Vector3{std::min(origin.x, end.x), std::min(origin.y, end.y), std::min(origin.z, end.z)},
+                                          Vector3{std::max(origin.x, end.x), std::max(origin.y, end.y), std::max(origin.z, end.z)});
+  for (const Colliders::Entry& e : Registered(world)) {
+    Collider* c = e.collider;
     if (!Candidate(*c, options)) continue;
+    if (boxed && !Grown(reach).Intersects(c->looseBounds())) continue;
     float t = 0.0f;
     if (RayHits(*c, origin, d, maxDistance, t) && t < best) {
       best = t;
@@ -104,8 +126,14 @@ void Queries::OverlapSphere(const World& world, Vector3 center, float radius, st
                             const QueryOptions& options) {
   out.clear();
   if (!(radius >= 0.0f)) return;
-  for (Collider* c : world.FindObjectsOfType<Collider>())
-    if (Candidate(*c, options) && SphereTouches(*c, center, radius)) out.push_back(c);
+  const Bounds reach(center, Vector3{radius, radius, radius} * 2.0f);
+  const bool boxed = std::isfinite(radius) && std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(center.z);
+  for (const Colliders::Entry& e : Registered(world)) {
+    Collider* c = e.collider;
+    if (!Candidate(*c, options)) continue;
+    if (boxed && !Grown(reach).Intersects(c->looseBounds())) continue;
+    if (SphereTouches(*c, center, radius)) out.push_back(c);
+  }
 }
 
 }  // namespace platform

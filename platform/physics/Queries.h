@@ -9,7 +9,10 @@
 // it), spheres are spheres. A filter, when given, is asked about every candidate
 // and a collider it rejects is not hit.
 //
-// The queries read the scene when they are called; nothing is cached.
+// The queries read the world's collider registry (Colliders) when they are
+// called, not a search of the scene; a collider whose loose box misses the
+// query's box is passed over before its exact volume is computed. Neither query
+// allocates once `out` has its capacity.
 
 #include <vector>
 
