@@ -30,6 +30,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   if (auto* t = dynamic_cast<Transform*>(c)) {
     if (!transform_) transform_ = t;
   }
+  world_->SceneChanged();
   world_->Sync(*c);
 }
 

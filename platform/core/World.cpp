@@ -60,6 +60,7 @@ void World::SetPreferences(std::shared_ptr<IPreferences> prefs) {
 
 void World::Step(float unscaledSeconds) {
   inFrame_ = true;
+  SceneChanged();
   time_.BeginFrame(unscaledSeconds);
   sequences_.BeginFrame(time_.frameCount());
   RunHooks(FramePhase::Input);

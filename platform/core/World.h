@@ -136,12 +136,13 @@ class World {
   GameObject* Find(std::string_view nameOrPath) const;
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
-  // The same objects, in the same order, from a list the world keeps per tag: no
-  // scan and no allocation while the scene is unchanged. The list is valid until
-  // the next object is made, destroyed, activated or deactivated, or a setup
-  // closes; it is made again when one of those happened or one of its objects no
-  // longer has the tag. Tags are set when objects are built: a tag given at run
-  // time to an object outside the list shows from the next of those changes on.
+  // The same objects, in the same order, from a list the world keeps per tag: at
+  // most one scan per frame and no allocation while the scene is unchanged. The
+  // list is valid until the next frame begins, an object is made, destroyed,
+  // activated or deactivated, a component is added, or a setup closes; it is made
+  // again when one of those happened or one of its objects no longer has the tag.
+  // Tags are set when objects are built: a tag given inside a frame to an object
+  // outside the list shows from the next of those changes on.
   const std::vector<GameObject*>& GameObjectsWithTag(std::string_view tag) const;
   // Every live object of the loaded scene and the persistent set, in creation order.
   std::vector<GameObject*> AllObjects() const;

@@ -19,8 +19,7 @@ void EnemyAI::Start() {
   agent_ = GetComponent<NavMeshAgent>();
 }
 
-void EnemyAI::Look() {
-  const Vector3 me = transform().position();
+void EnemyAI::Look(Vector3 me) {
   if (GameObject* t = target_.get()) {
     const float keep = sightRange * 1.5f;
     if (!t->activeInHierarchy() || Flat(t->transform().position() - me).sqrMagnitude() > keep * keep) target_ = nullptr;
@@ -43,7 +42,9 @@ void EnemyAI::Update() {
   if (dead_) return;
   const float dt = world().time().deltaTime();
   lookLeft_ -= dt;
-  Look();
+  // Nothing moves between the reads below: each position is read once.
+  const Vector3 me = transform().position();
+  Look(me);
   if (reactLeft_ > 0.0f) {
     reactLeft_ -= dt;
     Stand();
@@ -56,7 +57,8 @@ void EnemyAI::Update() {
     Stand();
     return;
   }
-  const Vector3 offset = t->transform().position() - transform().position();
+  const Vector3 goal = t->transform().position();
+  const Vector3 offset = goal - me;
   const Vector3 toTarget = Flat(offset);
   if (offset.magnitude() <= attackRange) {
     if (!inReach_) attackClock_ = 0.0f;
@@ -71,7 +73,7 @@ void EnemyAI::Update() {
     return;
   }
   inReach_ = false;
-  Chase(*t, dt);
+  Chase(goal, me, dt);
 }
 
 void EnemyAI::Stand() {
@@ -79,8 +81,7 @@ void EnemyAI::Stand() {
   repathLeft_ = 0.0f;
 }
 
-void EnemyAI::Chase(const GameObject& target, float dt) {
-  const Vector3 goal = target.transform().position();
+void EnemyAI::Chase(Vector3 goal, Vector3 me, float dt) {
   NavMeshAgent* agent = agent_.get();
   repathLeft_ -= dt;
   if (agent && agent->isActiveAndEnabled()) {
@@ -95,11 +96,11 @@ void EnemyAI::Chase(const GameObject& target, float dt) {
       return;
     }
   }
-  Vector3 step = Flat(goal - transform().position());
+  Vector3 step = Flat(goal - me);
   const float distance = step.magnitude();
   const float move = std::min(moveSpeed * dt, std::max(0.0f, distance - attackRange * 0.5f));
   if (distance > 1e-5f) {
-    transform().SetPosition(transform().position() + step / distance * move);
+    transform().SetPosition(me + step / distance * move);
     TurnTowards(transform(), step, 720.0f * dt);
   }
 }

@@ -25,6 +25,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/kit/CombatHooks.h"
 #include "platform/kit/Damageable.h"
@@ -81,8 +82,8 @@ class EnemyAI final : public Behaviour<EnemyAI>, public IDamageable, public Insp
   void Update() override;
 
  private:
-  void Look();
-  void Chase(const GameObject& target, float dt);
+  void Look(Vector3 me);
+  void Chase(Vector3 goal, Vector3 me, float dt);
   void Stand();
   void AttackHit();
   void Die();

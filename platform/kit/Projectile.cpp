@@ -87,8 +87,11 @@ void Projectile::Explode() {
   QueryOptions options;
   options.filter = &BlastFilter;
   options.context = this;
-  Queries::OverlapSphere(world(), transform().position(), damageRadius, scratch_, options);
-  reached_.assign(scratch_.begin(), scratch_.end());
+  // Shared by every projectile: nothing runs between the query and the copy.
+  static std::vector<Collider*> scratch;
+  Queries::OverlapSphere(world(), transform().position(), damageRadius, scratch, options);
+  reached_.assign(scratch.begin(), scratch.end());
+  scratch.clear();
   for (const Ref<Collider>& ref : reached_) {
     Collider* c = ref.get();
     if (!c) continue;

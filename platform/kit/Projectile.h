@@ -78,8 +78,9 @@ class Projectile final : public Behaviour<Projectile>, public Inspectable {
   float age_ = 0.0f;
   bool exploded_ = false;
   bool done_ = false;
-  std::vector<Collider*> scratch_;
-  std::vector<Ref<Collider>> reached_;
+  // Engine-pooled, so that a fresh projectile's first blast allocates nothing once
+  // the pool is warm.
+  std::vector<Ref<Collider>, pool::Allocator<Ref<Collider>>> reached_;
 };
 
 }  // namespace platform

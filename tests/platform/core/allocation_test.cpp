@@ -1,10 +1,19 @@
 // A steady frame allocates nothing: component updates, sequences resuming on
-// reused waits on both clocks, and frame waits.
+// reused waits on both clocks, and frame waits; triggers, destruction, delayed
+// calls, tweens and warm spawns; and a level-like scene of agents hunting a
+// player while projectiles fly.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "platform/kit/CombatHooks.h"
+#include "platform/kit/EnemyAI.h"
+#include "platform/kit/PlayerHealth.h"
+#include "platform/kit/Projectile.h"
+#include "platform/kit/WeaponLauncher.h"
+#include "platform/physics/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Triggers.h"
 #include "platform/services/AdNetwork.h"
@@ -199,6 +208,119 @@ TEST_F(AllocationTest, InstantiatingAWarmTemplateAllocatesNothingPerUnit) {
   for (int k = 0; k < 5; ++k) wave();
   EXPECT_EQ(AllocationCount() - before, 0u);
   EXPECT_EQ(parent.childCount(), 0u);
+}
+
+// A level-like scene: agents hunting a player that walks a circle (tag lookup,
+// navigation paths, turning, attacks), and a turret whose projectiles fly, hit
+// the agents (ray casts) or go off (overlap queries) and are destroyed.
+constexpr float kLevelDt = 1.0f / 30.0f;
+
+// The player: walks a circle, so the agents keep chasing, turning and repathing.
+class Circler final : public Behaviour<Circler> {
+ public:
+  float angle = 0.0f;
+
+ protected:
+  void Update() override {
+    angle += 0.1f * world().time().deltaTime();
+    transform().SetPosition({6.0f * std::cos(angle), 0.0f, 6.0f * std::sin(angle)});
+  }
+};
+
+// A turret turning on the spot and firing all the time.
+class Turret final : public Behaviour<Turret> {
+ public:
+  WeaponLauncher* direct = nullptr;
+  WeaponLauncher* explosive = nullptr;
+
+ protected:
+  void Update() override {
+    transform().Rotate({0.0f, 97.0f * world().time().deltaTime(), 0.0f});
+    direct->Shoot();
+    explosive->Shoot();
+  }
+};
+
+// Counts the hooks' reports and keeps the agents alive.
+class Referee final : public Behaviour<Referee>, public ICombatHooks {
+ public:
+  int hits = 0, blasts = 0, attacks = 0;
+  void OnAgentKilled(EnemyAI&) override {}
+  void OnAgentAttackHit(EnemyAI&) override { ++attacks; }
+  void OnTargetDestroyed(DestructibleTarget&) override {}
+  void OnProjectileHit(Projectile&, GameObject&) override { ++hits; }
+  void OnExplosionHit(Projectile&, Collider&) override { ++blasts; }
+};
+
+TEST_F(AllocationTest, ASteadyFrameWithHuntingAgentsAndFlyingProjectilesAllocatesNothing) {
+  SKIP_WITHOUT_POOLING();
+  world().CreateGameObject("Ground").AddComponent<NavMeshSurface>([](NavMeshSurface& n) {
+    n.grid = NavGrid({-30, 0, -30}, 1.0f, 60, 60);
+  });
+  GameObject& controller = world().CreateGameObject("GameController");
+  controller.tag = ICombatHooks::kControllerTag;
+  Referee& referee = controller.AddComponent<Referee>();
+  GameObject& player = world().CreateGameObject("Player");
+  player.tag = "Player";
+  player.AddComponent<PlayerHealth>();
+  player.AddComponent<BoxCollider>();
+  player.AddComponent<Circler>();
+
+  GameObject& agentTemplate = world().CreateTemplate("Agent");
+  agentTemplate.tag = "Enemy";
+  agentTemplate.AddComponent<BoxCollider>([](BoxCollider& b) { b.size = {1, 2, 1}; });
+  agentTemplate.AddComponent<NavMeshAgent>();
+  agentTemplate.AddComponent<EnemyAI>([](EnemyAI& a) {
+    a.health = 1 << 30;
+    a.sightRange = 40.0f;
+    a.attackRange = 4.0f;
+    a.hitReactionTime = 0.0f;
+  });
+  for (int i = 0; i < 24; ++i) {
+    const float a = static_cast<float>(i) * 0.26f;
+    world().Instantiate(agentTemplate, {14.0f * std::cos(a), 0.0f, 14.0f * std::sin(a)}, Quaternion::identity());
+  }
+
+  GameObject& bullet = world().CreateTemplate("Bullet");
+  bullet.AddComponent<Projectile>([](Projectile& p) {
+    p.speed = 30.0f;
+    p.lifetime = 0.8f;
+  });
+  GameObject& shell = world().CreateTemplate("Shell");
+  shell.AddComponent<Projectile>([](Projectile& p) {
+    p.speed = 20.0f;
+    p.lifetime = 0.5f;
+    p.explosive = true;
+    p.damageRadius = 3.0f;
+  });
+  GameObject& turretObject = world().CreateGameObject("Turret");
+  auto& direct = turretObject.AddComponent<WeaponLauncher>([&](WeaponLauncher& l) {
+    l.projectile = &bullet;
+    l.fireInterval = 0.1f;
+  });
+  auto& explosive = turretObject.AddComponent<WeaponLauncher>([&](WeaponLauncher& l) {
+    l.projectile = &shell;
+    l.fireInterval = 0.3f;
+  });
+  turretObject.AddComponent<Turret>([&](Turret& t) {
+    t.direct = &direct;
+    t.explosive = &explosive;
+  });
+
+  StepFrames(1200, kLevelDt);  // the agents close in and every list reaches its size
+  const int hits = referee.hits, blasts = referee.blasts;
+  const int shots = direct.shotsFired() + explosive.shotsFired();
+  const std::uint64_t before = AllocationCount();
+  StepFrames(600, kLevelDt);
+  EXPECT_EQ(AllocationCount() - before, 0u);
+  // The check would be worthless if the hunt or the shooting stopped.
+  EXPECT_GT(direct.shotsFired() + explosive.shotsFired() - shots, 150);
+  EXPECT_GT(referee.hits - hits, 5);
+  EXPECT_GT(referee.blasts - blasts, 20);
+  EXPECT_GT(referee.attacks, 20);  // the agents reached the player
+  int hunting = 0;
+  for (EnemyAI* a : world().FindObjectsOfType<EnemyAI>()) hunting += a->target() == &player ? 1 : 0;
+  EXPECT_EQ(hunting, 24);
 }
 
 }  // namespace
