@@ -18,7 +18,6 @@
 // absent or destroyed); a list of references as a list of objects.
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/NamedTable.h"
 #include "platform/core/Object.h"
 
 namespace platform {
@@ -42,29 +42,7 @@ struct FieldEntry {
   FieldValue (*get)(const Component& owner);
 };
 
-class FieldTable {
- public:
-  FieldTable(std::initializer_list<FieldEntry> entries, const FieldTable* base = nullptr)
-      : entries_(entries), base_(base) {}
-
-  const FieldEntry* Find(std::string_view name) const {
-    for (const auto& e : entries_)
-      if (e.name == name) return &e;
-    return base_ ? base_->Find(name) : nullptr;
-  }
-  // Every name in declaration order, own entries first, then the base's.
-  std::vector<std::string_view> Names() const {
-    std::vector<std::string_view> names;
-    for (const auto& e : entries_) names.push_back(e.name);
-    if (base_)
-      for (auto n : base_->Names()) names.push_back(n);
-    return names;
-  }
-
- private:
-  std::vector<FieldEntry> entries_;
-  const FieldTable* base_;
-};
+using FieldTable = NamedTable<FieldEntry>;
 
 class Inspectable {
  public:
