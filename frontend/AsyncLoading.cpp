@@ -73,3 +73,12 @@ const platform::HandlerTable* AsyncLoading::Handlers() const {
   static const platform::HandlerTable table{{PLATFORM_HANDLER(AsyncLoading, LoadScene)}};
   return &table;
 }
+
+const platform::FieldTable* AsyncLoading::Fields() const {
+  static const platform::FieldTable table{{
+      PLATFORM_FIELD(AsyncLoading, loadingScreen),
+      PLATFORM_FIELD(AsyncLoading, fillImage),
+      PLATFORM_FIELD(AsyncLoading, canvasGroup),
+  }};
+  return &table;
+}

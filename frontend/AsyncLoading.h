@@ -35,13 +35,14 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Handlers.h"
 #include "platform/core/Object.h"
 #include "platform/time/Sequence.h"
 #include "platform/presentation/UI.h"
 
-class AsyncLoading : public platform::Behaviour<AsyncLoading> {
+class AsyncLoading : public platform::Behaviour<AsyncLoading>, public platform::Inspectable {
  public:
   platform::Ref<platform::GameObject> loadingScreen;
   platform::Ref<platform::Image> fillImage;
@@ -54,6 +55,7 @@ class AsyncLoading : public platform::Behaviour<AsyncLoading> {
   platform::Sequence FadeLoadingScreen(float targetValue, float duration);
 
   const platform::HandlerTable* Handlers() const override;
+  const platform::FieldTable* Fields() const override;
 
  protected:
   void Awake() override;

@@ -154,6 +154,11 @@ struct Runner::State {
 
 void GameBinding::Boot(platform::World& world) { world.LoadScene(0); }
 
+const FieldRegistry& GameBinding::Fields() const {
+  static const FieldRegistry none;
+  return none;
+}
+
 Runner::Runner(GameBinding& binding, RunOptions options, std::ostream& out)
     : binding_(binding), options_(std::move(options)), out_(out), s_(std::make_unique<State>(options_.trace)) {}
 

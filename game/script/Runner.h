@@ -56,7 +56,10 @@ class GameBinding {
   virtual bool Install(platform::World& world, Recorder& recorder, std::string* error) = 0;
   // The loaded content, for $content references (null: none).
   virtual const nlohmann::json* Content() const { return nullptr; }
-  virtual const FieldRegistry& Fields() const = 0;
+  // Fields of component types that keep no field table of their own (a test's
+  // small components); by default none. Components that list their fields
+  // (platform::Inspectable) need nothing here.
+  virtual const FieldRegistry& Fields() const;
   // Starts the installed game; by default, build index 0.
   virtual void Boot(platform::World& world);
   // The game's own lines of a dump (active form, kill points, health, enemies).

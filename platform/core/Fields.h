@@ -12,6 +12,9 @@
 //     return &table;
 //   }
 //
+// A value a const member function computes is listed under a name of its own:
+// PLATFORM_FIELD_CALL(DailyRewardsPanel, "canClaim", CanClaim).
+//
 // Values: numbers, flags, texts and engine values as they are; an enumeration as
 // its name when a FieldName(E) overload exists (found next to the enumeration),
 // else as its number; a reference to an engine object as that object (null when
@@ -96,5 +99,13 @@ FieldValue ToFieldValue(E e) {
     #Field, [](const ::platform::Component& c) -> ::platform::FieldValue {   \
       using ::platform::ToFieldValue;                                        \
       return ToFieldValue(static_cast<const Type&>(c).Field);                \
+    }                                                                        \
+  }
+// A value computed by a const member function taking no argument, listed as `Name`.
+#define PLATFORM_FIELD_CALL(Type, Name, Method)                             \
+  ::platform::FieldEntry {                                                   \
+    Name, [](const ::platform::Component& c) -> ::platform::FieldValue {     \
+      using ::platform::ToFieldValue;                                        \
+      return ToFieldValue(static_cast<const Type&>(c).Method());             \
     }                                                                        \
   }
