@@ -121,11 +121,7 @@ void BuildCharacterPanel(World& world, GameObject& panel, CharacterType type,
 }  // namespace
 
 void BuildMainMenuScene(World& world, const GameContent& content) {
-  GameObject& analyticsObject = Object(world, "Analytics", nullptr);
-  auto& analytics = analyticsObject.AddComponent<GameAnalytics>();
-  analyticsObject.AddComponent<RewardedVideoCalls>([&](RewardedVideoCalls& r) {
-    r.onCompleted.push_back({&analytics, "RewardedVideoWatched", {}});
-  });
+  GameAnalytics& analytics = AddAnalytics(world);
 
   GameObject& showroom = Object(world, "Showroom", nullptr);
   GameObject& menuRobot = Object(world, "MenuRobot", &showroom);
