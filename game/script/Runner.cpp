@@ -368,6 +368,18 @@ void Runner::Fail(const Command& c, const std::string& what) {
 
 // --- press and call -----------------------------------------------------------
 
+void Runner::ActInNextFrame(const Command& c, platform::FramePhase phase, const std::function<void()>& act,
+                            const std::string& failure) {
+  int hook = s_->world->AddFrameHook(phase, [&, done = false]() mutable {
+    if (done) return;
+    done = true;
+    act();
+  });
+  StepFrames(1);
+  if (s_->world) s_->world->RemoveFrameHook(hook);
+  if (!failure.empty()) Fail(c, failure);
+}
+
 void Runner::Press(const Command& c) {
   platform::World& w = *s_->world;
   const Target& t = *c.target;
@@ -408,14 +420,7 @@ void Runner::Press(const Command& c) {
                             live.size(), PathOf(live[0]), PathOf(live[1]));
     }
   };
-  int hook = w.AddFrameHook(platform::FramePhase::Input, [&, done = false]() mutable {
-    if (done) return;
-    done = true;
-    act();
-  });
-  StepFrames(1);
-  if (s_->world) s_->world->RemoveFrameHook(hook);
-  if (!message.empty()) Fail(c, message);
+  ActInNextFrame(c, platform::FramePhase::Input, act, message);
 }
 
 void Runner::Call(const Command& c) {
@@ -448,14 +453,7 @@ void Runner::Call(const Command& c) {
       message = fmt::format("call {}: the argument {} does not fit the operation", t.Text(),
                             c.value ? c.value->Text() : "(none)");
   };
-  int hook = w.AddFrameHook(platform::FramePhase::Update, [&, done = false]() mutable {
-    if (done) return;
-    done = true;
-    act();
-  });
-  StepFrames(1);
-  if (s_->world) s_->world->RemoveFrameHook(hook);
-  if (!message.empty()) Fail(c, message);
+  ActInNextFrame(c, platform::FramePhase::Update, act, message);
 }
 
 // --- checks -------------------------------------------------------------------

@@ -42,6 +42,7 @@
 
 namespace platform {
 class World;
+enum class FramePhase;
 }
 
 namespace robo::script {
@@ -97,6 +98,10 @@ class Runner {
   void StepFrames(std::int64_t frames);
   void Press(const Command& c);
   void Call(const Command& c);
+  // Runs `act` once, in `phase` of the next frame (that one frame is stepped);
+  // a message `act` leaves in `failure` is reported as a failure of `c`.
+  void ActInNextFrame(const Command& c, platform::FramePhase phase, const std::function<void()>& act,
+                      const std::string& failure);
   void Expect(const Command& c);
   void Dump();
   void Pass();
