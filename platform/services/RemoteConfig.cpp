@@ -70,30 +70,14 @@ std::int64_t SimulatedRemoteConfig::NowMillis() const {
 }
 
 void SimulatedRemoteConfig::Schedule(std::function<void()> run) {
-  Pending p;
-  p.due = world_->time().realNow() + SecondsToMicros(std::max(0.0f, settings.latency));
-  p.order = nextOrder_++;
-  p.run = std::move(run);
-  pending_.push_back(std::move(p));
+  pending_.Push(world_->time().realNow() + SecondsToMicros(std::max(0.0f, settings.latency)), std::move(run));
 }
 
 void SimulatedRemoteConfig::Deliver() {
-  const std::uint64_t limit = nextOrder_;
-  for (;;) {
-    const Micros now = world_->time().realNow();
-    std::size_t best = pending_.size();
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-      const Pending& p = pending_[i];
-      if (p.order >= limit || p.due > now) continue;
-      if (best == pending_.size() || p.due < pending_[best].due ||
-          (p.due == pending_[best].due && p.order < pending_[best].order))
-        best = i;
-    }
-    if (best == pending_.size()) return;
-    std::function<void()> run = std::move(pending_[best].run);
-    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(best));
-    if (run) run();
-  }
+  pending_.DeliverDue([this] { return world_->time().realNow(); },
+                      [](std::function<void()>& run) {
+                        if (run) run();
+                      });
 }
 
 void SimulatedRemoteConfig::CheckDependencies(std::function<void(DependencyStatus)> done) {
