@@ -37,10 +37,14 @@
 // change nothing (the end steps and the reward run once per level).
 // LevelComplete: interstitial on game end; weapons off; overlay off, minimap
 // drawing off; "LevelComplete"; minimap object off; controls off; coin text :=
-// reward; coins += reward (saved); complete panel on; one star in [0, count - 1)
-// activated. Time keeps running; nothing is unlocked here.
+// reward; coins += reward (saved); pause panel off; complete panel on; one star
+// in [0, count - 1) activated. Time keeps running; nothing is unlocked here.
 // LevelFailed: interstitial on game end; weapons off; overlay off, minimap
-// drawing off; time scale 0; minimap object off; controls off; failed panel on.
+// drawing off; time scale 0; minimap object off; controls off; pause panel off;
+// failed panel on.
+// The world runs on behind the pause panel, so a level can end while it is up;
+// the end panel then takes its place (its Resume would bring controls and time
+// back into a level that is over).
 // RewardedVideoAd: "BtnClick"; a rewarded video if one is available.
 // DoubleCoinReward: coin text := 2 × reward; coins += reward.
 // ButtonNextClicked: time scale 1; "BtnClick"; below the last level: the next
