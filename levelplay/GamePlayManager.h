@@ -65,9 +65,10 @@
 // form is placed at the saved pose (a flying car 5 units higher); wait
 // `transformWait`; step 4: the target's camera and the minimap follow it, camera
 // and form on (its weapons off); wait `transformWait`; step 5: the target's
-// controls on, the effect stopped, and its weapons on unless the pause panel is up
-// or the level is over (a form that comes back fires again; only its own
-// launchers are switched, wherever they sit in its tree). Without an active form step 1 goes straight on to step 3 with the
+// controls on (unless the level is over: the end steps switched them off for
+// good), the effect stopped, and its weapons on unless the pause panel is up or
+// the level is over (a form that comes back fires again; only its own launchers
+// are switched, wherever they sit in its tree). Without an active form step 1 goes straight on to step 3 with the
 // last saved pose. A request while a transformation runs stops it and starts
 // anew from where it stopped (the latest request wins), so at most one form ends
 // up active.

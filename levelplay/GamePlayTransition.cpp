@@ -186,14 +186,17 @@ platform::Sequence GamePlayManager::Transition(TransformTo transformation) {
   }
   co_await wait;
 
-  // Step 5: controls, and the weapons with them while the level is played.
+  // Step 5: controls, and the weapons with them while the level is played. A
+  // level that ended meanwhile has switched the controls off for good.
   platform::Component* arrived = nullptr;
+  platform::Canvas* controls = nullptr;
   switch (transformation) {
-    case TransformTo::TO_CAR: SetActive(canvasCar.get(), true); arrived = SelectedCar(); break;
-    case TransformTo::TO_BAT: SetActive(canvasBat.get(), true); arrived = SelectedBat(); break;
-    case TransformTo::TO_ROBOT: SetActive(canvasRobot.get(), true); arrived = SelectedRobot(); break;
-    case TransformTo::TO_FLYING_CAR: SetActive(canvasFlyingCar.get(), true); arrived = SelectedFlyingCar(); break;
+    case TransformTo::TO_CAR: controls = canvasCar.get(); arrived = SelectedCar(); break;
+    case TransformTo::TO_BAT: controls = canvasBat.get(); arrived = SelectedBat(); break;
+    case TransformTo::TO_ROBOT: controls = canvasRobot.get(); arrived = SelectedRobot(); break;
+    case TransformTo::TO_FLYING_CAR: controls = canvasFlyingCar.get(); arrived = SelectedFlyingCar(); break;
   }
+  if (!levelEnded_) SetActive(controls, true);
   const bool paused = panelPause && panelPause->activeInHierarchy();
   if (!paused && !levelEnded_) SetWeaponsEnabled(arrived, true);
   if (particles) particles->Stop();

@@ -115,6 +115,8 @@ TEST_F(Transformation, TheArrivingFormsWeaponsComeOnWithItsControls) {
   AdvanceSeconds(1.0f, kDt);
   EXPECT_TRUE(On(s.bats[0]));
   EXPECT_FALSE(launcherOn(s.bats[0]));  // the level is over
+  EXPECT_FALSE(On(gpm().canvasBat));    // and its controls stay off
+  EXPECT_TRUE(gpm().panelLevelComplete->activeSelf());
 }
 
 TEST_F(Transformation, WithoutAnActiveFormTheNewFormIsPlacedAtOnce) {
