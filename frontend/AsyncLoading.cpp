@@ -27,6 +27,7 @@ void AsyncLoading::Awake() {
 void AsyncLoading::LoadScene() {
   SetAlpha(1.0f);
   SetLoadingScreenActive(true);
+  SetTapsBlocked(true);
   StartCoroutine(LoadAsynchronously(LoadingData::sceneName));
 }
 
@@ -36,11 +37,13 @@ platform::Sequence AsyncLoading::LoadAsynchronously(std::string sceneName) {
   if (!operation) {
     // Not in the build (the engine has logged it): stay on the current scene.
     SetAlpha(0.0f);
+    SetTapsBlocked(false);
     SetLoadingScreenActive(false);
     co_return;
   }
   for (;;) {
     if (operation->isDone()) {
+      SetTapsBlocked(false);
       co_await StartCoroutine(FadeLoadingScreen(0.0f, 1.0f));
       co_return;
     }
@@ -63,6 +66,12 @@ platform::Sequence AsyncLoading::FadeLoadingScreen(float targetValue, float dura
 
 void AsyncLoading::SetAlpha(float value) {
   if (canvasGroup) canvasGroup->SetAlpha(value);
+}
+
+void AsyncLoading::SetTapsBlocked(bool value) {
+  if (!loadingScreen) return;
+  for (platform::InputBlocker* blocker : loadingScreen->GetComponentsInChildren<platform::InputBlocker>(true))
+    blocker->SetEnabled(value);
 }
 
 void AsyncLoading::SetLoadingScreenActive(bool value) {

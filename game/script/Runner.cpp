@@ -398,7 +398,8 @@ void Runner::Press(const Command& c) {
           bound = true;
         }
         if (!bound) continue;
-        (b->isActiveAndEnabled() && b->interactable ? live : unusable).push_back(b);
+        (b->isActiveAndEnabled() && b->interactable && !platform::InputBlocker::Covering(*b) ? live : unusable)
+            .push_back(b);
       }
     }
     std::string wanted = t.Text() + (c.value ? " " + c.value->Text() : "");
@@ -410,10 +411,12 @@ void Runner::Press(const Command& c) {
       message = fmt::format("press {}: no active, interactable button is bound to it", wanted);
       if (!unusable.empty()) {
         auto* b = unusable.front();
+        const platform::InputBlocker* cover = platform::InputBlocker::Covering(*b);
         message += fmt::format(" ({} is {})", PathOf(b),
                                !b->gameObject().activeInHierarchy() ? "inactive"
                                : !b->interactable                   ? "not interactable"
-                                                                    : "disabled");
+                               : !b->isActiveAndEnabled()           ? "disabled"
+                               : cover ? "covered by " + PathOf(cover) : "disabled");
       }
     } else {
       message = fmt::format("press {}: {} active, interactable buttons are bound to it ({} and {})", wanted,
