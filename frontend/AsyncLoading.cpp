@@ -27,6 +27,7 @@ void AsyncLoading::Awake() {
 void AsyncLoading::LoadScene() {
   SetAlpha(1.0f);
   SetLoadingScreenActive(true);
+  SetTapsBlocked(true);
   StartCoroutine(LoadAsynchronously(LoadingData::sceneName));
 }
 
@@ -36,11 +37,13 @@ platform::Sequence AsyncLoading::LoadAsynchronously(std::string sceneName) {
   if (!operation) {
     // Not in the build (the engine has logged it): stay on the current scene.
     SetAlpha(0.0f);
+    SetTapsBlocked(false);
     SetLoadingScreenActive(false);
     co_return;
   }
   for (;;) {
     if (operation->isDone()) {
+      SetTapsBlocked(false);
       co_await StartCoroutine(FadeLoadingScreen(0.0f, 1.0f));
       co_return;
     }
@@ -65,11 +68,26 @@ void AsyncLoading::SetAlpha(float value) {
   if (canvasGroup) canvasGroup->SetAlpha(value);
 }
 
+void AsyncLoading::SetTapsBlocked(bool value) {
+  if (!loadingScreen) return;
+  for (platform::InputBlocker* blocker : loadingScreen->GetComponentsInChildren<platform::InputBlocker>(true))
+    blocker->SetEnabled(value);
+}
+
 void AsyncLoading::SetLoadingScreenActive(bool value) {
   if (loadingScreen) loadingScreen->SetActive(value);
 }
 
 const platform::HandlerTable* AsyncLoading::Handlers() const {
   static const platform::HandlerTable table{{PLATFORM_HANDLER(AsyncLoading, LoadScene)}};
+  return &table;
+}
+
+const platform::FieldTable* AsyncLoading::Fields() const {
+  static const platform::FieldTable table{{
+      PLATFORM_FIELD(AsyncLoading, loadingScreen),
+      PLATFORM_FIELD(AsyncLoading, fillImage),
+      PLATFORM_FIELD(AsyncLoading, canvasGroup),
+  }};
   return &table;
 }

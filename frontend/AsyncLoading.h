@@ -23,6 +23,12 @@
 // down at once (alpha 0, inactive) rather than faded, since the fade runs on
 // scaled time and the time scale may be 0. The loader stays usable.
 //
+// While the screen covers the old scene (from LoadScene until the load is done)
+// the InputBlockers in the loading screen's tree are enabled, so no button of the
+// old scene can be tapped through it (a second tap on a level's Next would go on
+// two levels); once the new scene is loaded they are disabled and its buttons
+// take taps while the screen fades.
+//
 // Fade sequence: from the alpha read when it begins to `targetValue`, linearly
 // over `duration` seconds of scaled time (frame by frame, adding the scaled frame
 // duration; it holds while the time scale is 0); then the exact target alpha and
@@ -35,13 +41,14 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Handlers.h"
 #include "platform/core/Object.h"
 #include "platform/time/Sequence.h"
 #include "platform/presentation/UI.h"
 
-class AsyncLoading : public platform::Behaviour<AsyncLoading> {
+class AsyncLoading : public platform::Behaviour<AsyncLoading>, public platform::Inspectable {
  public:
   platform::Ref<platform::GameObject> loadingScreen;
   platform::Ref<platform::Image> fillImage;
@@ -54,6 +61,7 @@ class AsyncLoading : public platform::Behaviour<AsyncLoading> {
   platform::Sequence FadeLoadingScreen(float targetValue, float duration);
 
   const platform::HandlerTable* Handlers() const override;
+  const platform::FieldTable* Fields() const override;
 
  protected:
   void Awake() override;
@@ -61,4 +69,5 @@ class AsyncLoading : public platform::Behaviour<AsyncLoading> {
  private:
   void SetAlpha(float value);
   void SetLoadingScreenActive(bool value);
+  void SetTapsBlocked(bool value);
 };

@@ -5,6 +5,15 @@
 #include "platform/time/Tween.h"
 #include "progress/PlayerData.h"
 
+std::string_view FieldName(CharacterType value) {
+  switch (value) {
+    case CharacterType::ROBOT: return "ROBOT";
+    case CharacterType::BAT: return "BAT";
+    case CharacterType::CAR: return "CAR";
+  }
+  return "ROBOT";
+}
+
 void CharacterSelectionManager::Awake() {
   DisableAllCharacter();
   switch (characterType) {
@@ -186,6 +195,38 @@ const platform::HandlerTable* CharacterSelectionManager::Handlers() const {
       PLATFORM_HANDLER(CharacterSelectionManager, AdCoinReward),
       PLATFORM_HANDLER(CharacterSelectionManager, UpdateStats),
       PLATFORM_HANDLER(CharacterSelectionManager, DisableAllCharacter),
+  }};
+  return &table;
+}
+
+const platform::FieldTable* CharacterSelectionManager::Fields() const {
+  static const platform::FieldTable table{{
+      PLATFORM_FIELD(CharacterSelectionManager, characterType),
+      PLATFORM_FIELD(CharacterSelectionManager, characterModles),
+      PLATFORM_FIELD(CharacterSelectionManager, mainMenuPanel),
+      PLATFORM_FIELD(CharacterSelectionManager, carSelectionPanel),
+      PLATFORM_FIELD(CharacterSelectionManager, batSelectionPanel),
+      PLATFORM_FIELD(CharacterSelectionManager, robotSelectionPanel),
+      PLATFORM_FIELD(CharacterSelectionManager, modeSelectionPanel),
+      PLATFORM_FIELD(CharacterSelectionManager, leftBtn),
+      PLATFORM_FIELD(CharacterSelectionManager, rightBtn),
+      PLATFORM_FIELD(CharacterSelectionManager, buyButton),
+      PLATFORM_FIELD(CharacterSelectionManager, nextButton),
+      PLATFORM_FIELD(CharacterSelectionManager, backButton),
+      PLATFORM_FIELD(CharacterSelectionManager, powerBar),
+      PLATFORM_FIELD(CharacterSelectionManager, rangeBar),
+      PLATFORM_FIELD(CharacterSelectionManager, damageBar),
+      PLATFORM_FIELD(CharacterSelectionManager, reloadBar),
+      PLATFORM_FIELD(CharacterSelectionManager, priceBG),
+      PLATFORM_FIELD(CharacterSelectionManager, selectionText),
+      PLATFORM_FIELD(CharacterSelectionManager, coinBG),
+      PLATFORM_FIELD(CharacterSelectionManager, characterName),
+      PLATFORM_FIELD(CharacterSelectionManager, characterPrice),
+      PLATFORM_FIELD(CharacterSelectionManager, coins),
+      PLATFORM_FIELD(CharacterSelectionManager, barTweenTime),
+      PLATFORM_FIELD(CharacterSelectionManager, inAppAdsPopUp),
+      PLATFORM_FIELD(CharacterSelectionManager, showAdPopUp),
+      PLATFORM_FIELD(CharacterSelectionManager, characterID),
   }};
   return &table;
 }

@@ -38,16 +38,21 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ads/InGameMarketing.h"
 #include "platform/core/Component.h"
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Handlers.h"
 #include "platform/core/Object.h"
 #include "platform/presentation/UI.h"
 
 enum class CharacterType : std::int32_t { ROBOT = 0, BAT = 1, CAR = 2 };
+
+// The enumerator's name ("ROBOT", "BAT", "CAR"), as field inspection shows it.
+std::string_view FieldName(CharacterType value);
 
 // Per-character content.
 struct CharacterStats {
@@ -59,7 +64,7 @@ struct CharacterStats {
   std::int32_t Price = 0;
 };
 
-class CharacterSelectionManager : public platform::Behaviour<CharacterSelectionManager> {
+class CharacterSelectionManager : public platform::Behaviour<CharacterSelectionManager>, public platform::Inspectable {
  public:
   CharacterType characterType = CharacterType::ROBOT;
   std::vector<platform::Ref<platform::GameObject>> characterModles;
@@ -101,6 +106,7 @@ class CharacterSelectionManager : public platform::Behaviour<CharacterSelectionM
   void DisableAllCharacter();
 
   const platform::HandlerTable* Handlers() const override;
+  const platform::FieldTable* Fields() const override;
 
  protected:
   void Awake() override;

@@ -30,3 +30,10 @@ const platform::HandlerTable* DailyRewardGrant::Handlers() const {
   static const platform::HandlerTable table{{PLATFORM_HANDLER(DailyRewardGrant, GrantDailyPrize)}};
   return &table;
 }
+
+const platform::FieldTable* DailyRewardGrant::Fields() const {
+  static const platform::FieldTable table{{
+      PLATFORM_FIELD(DailyRewardGrant, rewardsPanel),
+  }};
+  return &table;
+}

@@ -17,11 +17,12 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Fields.h"
 #include "platform/core/Handlers.h"
 #include "platform/core/Object.h"
 #include "platform/kit/DailyRewardsPanel.h"
 
-class DailyRewardGrant : public platform::Behaviour<DailyRewardGrant> {
+class DailyRewardGrant : public platform::Behaviour<DailyRewardGrant>, public platform::Inspectable {
  public:
   platform::Ref<platform::DailyRewardsPanel> rewardsPanel;
 
@@ -31,4 +32,5 @@ class DailyRewardGrant : public platform::Behaviour<DailyRewardGrant> {
   static std::string RewardText(const platform::DailyPrize& prize);
 
   const platform::HandlerTable* Handlers() const override;
+  const platform::FieldTable* Fields() const override;
 };

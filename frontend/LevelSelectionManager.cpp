@@ -66,3 +66,16 @@ const platform::HandlerTable* LevelSelectionManager::Handlers() const {
   }};
   return &table;
 }
+
+const platform::FieldTable* LevelSelectionManager::Fields() const {
+  static const platform::FieldTable table{{
+      PLATFORM_FIELD(LevelSelectionManager, levelButtons),
+      PLATFORM_FIELD(LevelSelectionManager, lockImages),
+      PLATFORM_FIELD(LevelSelectionManager, selectImages),
+      PLATFORM_FIELD(LevelSelectionManager, nextBtn),
+      PLATFORM_FIELD(LevelSelectionManager, modeSelectionPanel),
+      PLATFORM_FIELD(LevelSelectionManager, coinBG),
+      PLATFORM_FIELD(LevelSelectionManager, coinText),
+  }};
+  return &table;
+}

@@ -25,12 +25,13 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Handlers.h"
 #include "platform/core/Object.h"
 #include "platform/presentation/UI.h"
 
-class LevelSelectionManager : public platform::Behaviour<LevelSelectionManager> {
+class LevelSelectionManager : public platform::Behaviour<LevelSelectionManager>, public platform::Inspectable {
  public:
   std::vector<platform::Ref<platform::Button>> levelButtons;
   std::vector<platform::Ref<platform::Image>> lockImages;
@@ -48,6 +49,7 @@ class LevelSelectionManager : public platform::Behaviour<LevelSelectionManager> 
   void UnselectLevelBtn();
 
   const platform::HandlerTable* Handlers() const override;
+  const platform::FieldTable* Fields() const override;
 
  protected:
   void Start() override;

@@ -113,3 +113,17 @@ const platform::HandlerTable* MainMenuManager::Handlers() const {
   }};
   return &table;
 }
+
+const platform::FieldTable* MainMenuManager::Fields() const {
+  static const platform::FieldTable table{{
+      PLATFORM_FIELD(MainMenuManager, carSelection),
+      PLATFORM_FIELD(MainMenuManager, dailyRewardPanel),
+      PLATFORM_FIELD(MainMenuManager, privacyPolicy),
+      PLATFORM_FIELD(MainMenuManager, mainMenucoinText),
+      PLATFORM_FIELD(MainMenuManager, ExitPanel),
+      PLATFORM_FIELD(MainMenuManager, robot),
+      PLATFORM_FIELD(MainMenuManager, inAppAdsPopUp),
+      PLATFORM_FIELD(MainMenuManager, showAdPopUp),
+  }};
+  return &table;
+}

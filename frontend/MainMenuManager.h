@@ -25,12 +25,13 @@
 
 #include "ads/InGameMarketing.h"
 #include "platform/core/Component.h"
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Handlers.h"
 #include "platform/core/Object.h"
 #include "platform/presentation/UI.h"
 
-class MainMenuManager : public platform::Behaviour<MainMenuManager> {
+class MainMenuManager : public platform::Behaviour<MainMenuManager>, public platform::Inspectable {
  public:
   platform::Ref<platform::GameObject> carSelection;
   platform::Ref<platform::GameObject> dailyRewardPanel;
@@ -55,6 +56,7 @@ class MainMenuManager : public platform::Behaviour<MainMenuManager> {
   void AdCoinReward();
 
   const platform::HandlerTable* Handlers() const override;
+  const platform::FieldTable* Fields() const override;
 
  protected:
   void Start() override;

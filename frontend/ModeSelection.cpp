@@ -54,3 +54,19 @@ const platform::HandlerTable* ModeSelection::Handlers() const {
   }};
   return &table;
 }
+
+const platform::FieldTable* ModeSelection::Fields() const {
+  static const platform::FieldTable table{{
+      PLATFORM_FIELD(ModeSelection, levelSelectionPanel),
+      PLATFORM_FIELD(ModeSelection, robotSelectionPanel),
+      PLATFORM_FIELD(ModeSelection, coinBG),
+      PLATFORM_FIELD(ModeSelection, selectionText),
+      PLATFORM_FIELD(ModeSelection, backButton),
+      PLATFORM_FIELD(ModeSelection, buttonNext),
+      PLATFORM_FIELD(ModeSelection, highlightImage),
+      PLATFORM_FIELD(ModeSelection, coinText),
+      PLATFORM_FIELD(ModeSelection, inAppAdsPopUp),
+      PLATFORM_FIELD(ModeSelection, showAdPopUp),
+  }};
+  return &table;
+}

@@ -18,12 +18,13 @@
 
 #include "ads/InGameMarketing.h"
 #include "platform/core/Component.h"
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Handlers.h"
 #include "platform/core/Object.h"
 #include "platform/presentation/UI.h"
 
-class ModeSelection : public platform::Behaviour<ModeSelection> {
+class ModeSelection : public platform::Behaviour<ModeSelection>, public platform::Inspectable {
  public:
   platform::Ref<platform::GameObject> levelSelectionPanel;
   platform::Ref<platform::GameObject> robotSelectionPanel;
@@ -43,6 +44,7 @@ class ModeSelection : public platform::Behaviour<ModeSelection> {
   void AdCoinReward();
 
   const platform::HandlerTable* Handlers() const override;
+  const platform::FieldTable* Fields() const override;
 
  protected:
   void OnEnable() override;

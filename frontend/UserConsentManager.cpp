@@ -76,3 +76,12 @@ const platform::HandlerTable* UserConsentManager::Handlers() const {
   }};
   return &table;
 }
+
+const platform::FieldTable* UserConsentManager::Fields() const {
+  static const platform::FieldTable table{{
+      PLATFORM_FIELD(UserConsentManager, TermsPanel),
+      PLATFORM_FIELD(UserConsentManager, PrivacyButton),
+      PLATFORM_FIELD(UserConsentManager, Background),
+  }};
+  return &table;
+}

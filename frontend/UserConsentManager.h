@@ -22,11 +22,12 @@
 // answering. The delays run on scaled time.
 
 #include "platform/core/Component.h"
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Handlers.h"
 #include "platform/core/Object.h"
 
-class UserConsentManager : public platform::Behaviour<UserConsentManager> {
+class UserConsentManager : public platform::Behaviour<UserConsentManager>, public platform::Inspectable {
  public:
   platform::Ref<platform::GameObject> TermsPanel;
   platform::Ref<platform::GameObject> PrivacyButton;
@@ -38,6 +39,7 @@ class UserConsentManager : public platform::Behaviour<UserConsentManager> {
   void Loading();
 
   const platform::HandlerTable* Handlers() const override;
+  const platform::FieldTable* Fields() const override;
 
  protected:
   void Start() override;

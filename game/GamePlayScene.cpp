@@ -261,11 +261,7 @@ GamePlayAssets MakeGamePlayAssets(World& world, const GameContent& content) {
 void BuildGamePlayScene(World& world, const GameContent& content, const GamePlayAssets& assets) {
   GameObject& controller = Object(world, "GameController", nullptr);
   controller.tag = "GameController";
-  GameObject& analyticsObject = Object(world, "Analytics", nullptr);
-  auto& analytics = analyticsObject.AddComponent<GameAnalytics>();
-  analyticsObject.AddComponent<RewardedVideoCalls>([&](RewardedVideoCalls& r) {
-    r.onCompleted.push_back({&analytics, "RewardedVideoWatched", {}});
-  });
+  GameAnalytics& analytics = AddAnalytics(world);
 
   // Forms.
   GameObject& forms = Object(world, "Forms", nullptr);

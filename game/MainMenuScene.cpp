@@ -41,6 +41,22 @@ struct Panels {
   GameObject* level = nullptr;
 };
 
+// The top of a selection panel: its title and the coin box showing the stored
+// coins, both popping in when the panel opens.
+struct PanelHeader {
+  platform::Image* title = nullptr;
+  platform::Image* coinBG = nullptr;
+  platform::Text* coins = nullptr;
+};
+
+PanelHeader AddPanelHeader(World& world, GameObject& panel) {
+  PanelHeader h;
+  h.title = &parts::AddPopInImage(world, "Title", panel);
+  h.coinBG = &parts::AddPopInImage(world, "CoinBG", panel);
+  h.coins = &AddText(world, "Coins", h.coinBG->gameObject());
+  return h;
+}
+
 void BuildCharacterPanel(World& world, GameObject& panel, CharacterType type,
                          const std::vector<CharacterContent>& characters, GameObject& showroom, const Panels& panels,
                          GameAnalytics& analytics) {
@@ -53,18 +69,10 @@ void BuildCharacterPanel(World& world, GameObject& panel, CharacterType type,
     modelRefs.emplace_back(&model);
     stats.push_back({c.characterName, c.power, c.range, c.reload, c.damage, c.Price});
   }
-  GameObject& title = Object(world, "Title", &panel);
-  auto& titleImage = title.AddComponent<platform::Image>();
-  parts::AddPopIn(title);
-  GameObject& coinBG = Object(world, "CoinBG", &panel);
-  auto& coinImage = coinBG.AddComponent<platform::Image>();
-  parts::AddPopIn(coinBG);
-  auto& coins = AddText(world, "Coins", coinBG);
+  const PanelHeader header = AddPanelHeader(world, panel);
   auto& name = AddText(world, "Name", panel);
-  GameObject& priceBG = Object(world, "PriceBG", &panel, false);
-  auto& priceImage = priceBG.AddComponent<platform::Image>();
-  parts::AddPopIn(priceBG);
-  auto& price = AddText(world, "Price", priceBG);
+  auto& priceImage = parts::AddPopInImage(world, "PriceBG", panel, false);
+  auto& price = AddText(world, "Price", priceImage.gameObject());
   GameObject& bars = Object(world, "Stats", &panel);
   auto& power = AddImage(world, "Power", bars, 0.0f);
   auto& range = AddImage(world, "Range", bars, 0.0f);
@@ -85,11 +93,11 @@ void BuildCharacterPanel(World& world, GameObject& panel, CharacterType type,
     m.damageBar = &damage;
     m.reloadBar = &reload;
     m.priceBG = &priceImage;
-    m.selectionText = &titleImage;
-    m.coinBG = &coinImage;
+    m.selectionText = header.title;
+    m.coinBG = header.coinBG;
     m.characterName = &name;
     m.characterPrice = &price;
-    m.coins = &coins;
+    m.coins = header.coins;
   });
   auto& watch = panel.AddComponent<PurchaseWatch>([&](PurchaseWatch& w) {
     w.onBought.push_back({&analytics, "CharacterBought", {}});
@@ -113,11 +121,7 @@ void BuildCharacterPanel(World& world, GameObject& panel, CharacterType type,
 }  // namespace
 
 void BuildMainMenuScene(World& world, const GameContent& content) {
-  GameObject& analyticsObject = Object(world, "Analytics", nullptr);
-  auto& analytics = analyticsObject.AddComponent<GameAnalytics>();
-  analyticsObject.AddComponent<RewardedVideoCalls>([&](RewardedVideoCalls& r) {
-    r.onCompleted.push_back({&analytics, "RewardedVideoWatched", {}});
-  });
+  GameAnalytics& analytics = AddAnalytics(world);
 
   GameObject& showroom = Object(world, "Showroom", nullptr);
   GameObject& menuRobot = Object(world, "MenuRobot", &showroom);
@@ -222,21 +226,15 @@ void BuildMainMenuScene(World& world, const GameContent& content) {
 
   // Mode selection.
   GameObject& mode = *panels.mode;
-  GameObject& modeTitle = Object(world, "Title", &mode);
-  auto& modeTitleImage = modeTitle.AddComponent<platform::Image>();
-  parts::AddPopIn(modeTitle);
-  GameObject& modeCoinBG = Object(world, "CoinBG", &mode);
-  auto& modeCoinImage = modeCoinBG.AddComponent<platform::Image>();
-  parts::AddPopIn(modeCoinBG);
-  auto& modeCoins = AddText(world, "Coins", modeCoinBG);
+  const PanelHeader modeHeader = AddPanelHeader(world, mode);
   auto& highlight = AddImage(world, "Highlight", mode, 1.0f, false);
   auto& modeSelection = mode.AddComponent<ModeSelection>([&](ModeSelection& m) {
     m.levelSelectionPanel = panels.level;
     m.robotSelectionPanel = panels.robot;
-    m.coinBG = &modeCoinImage;
-    m.selectionText = &modeTitleImage;
+    m.coinBG = modeHeader.coinBG;
+    m.selectionText = modeHeader.title;
     m.highlightImage = &highlight;
-    m.coinText = &modeCoins;
+    m.coinText = modeHeader.coins;
     m.inAppAdsPopUp = &marketing;
     m.showAdPopUp = false;
   });

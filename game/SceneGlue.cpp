@@ -1,6 +1,8 @@
 #include "game/SceneGlue.h"
 
 #include "ads/AdsPlugin.h"
+#include "analytics/GameAnalytics.h"
+#include "game/SceneParts.h"
 #include "progress/PlayerData.h"
 
 namespace robo::game {
@@ -58,6 +60,15 @@ const platform::HandlerTable* SetActiveCalls::Handlers() const {
                                              PLATFORM_HANDLER(SetActiveCalls, Hide),
                                              PLATFORM_HANDLER(SetActiveCalls, Toggle)}};
   return &table;
+}
+
+GameAnalytics& AddAnalytics(platform::World& world) {
+  platform::GameObject& object = parts::Object(world, "Analytics", nullptr);
+  auto& analytics = object.AddComponent<GameAnalytics>();
+  object.AddComponent<RewardedVideoCalls>([&](RewardedVideoCalls& r) {
+    r.onCompleted.push_back({&analytics, "RewardedVideoWatched", {}});
+  });
+  return analytics;
 }
 
 }  // namespace robo::game

@@ -15,6 +15,10 @@
 // SetActiveCalls: Show / Hide / Toggle activate or deactivate `target` (a panel's
 // close button, a pop-up's close button).
 //
+// AddAnalytics: the scene's "Analytics" root object with its GameAnalytics, and
+// a RewardedVideoCalls that reports each earned rewarded video to it
+// ("RewardedVideoWatched"). Every scene with ads builds it the same way.
+//
 // A binding whose target is gone is skipped; an unknown handler name is reported
 // by the target (a warning), like a button's.
 
@@ -25,7 +29,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Handlers.h"
 #include "platform/core/Object.h"
+#include "platform/core/World.h"
 #include "platform/presentation/UI.h"
+
+class GameAnalytics;
 
 namespace robo::game {
 
@@ -78,5 +85,7 @@ class SetActiveCalls : public platform::Behaviour<SetActiveCalls> {
 
   const platform::HandlerTable* Handlers() const override;
 };
+
+GameAnalytics& AddAnalytics(platform::World& world);
 
 }  // namespace robo::game

@@ -44,6 +44,13 @@ void AddPopIn(GameObject& object) {
   });
 }
 
+platform::Image& AddPopInImage(World& world, std::string name, GameObject& parent, bool active) {
+  GameObject& o = Object(world, std::move(name), &parent, active);
+  auto& image = o.AddComponent<platform::Image>();
+  AddPopIn(o);
+  return image;
+}
+
 std::string PathOf(const GameObject& object) {
   std::string path;
   for (const platform::Transform* t = &object.transform(); t; t = t->parent()) path = "/" + t->gameObject().name + path;

@@ -31,6 +31,9 @@ platform::Image& AddImage(platform::World& world, std::string name, platform::Ga
                           float fill = 1.0f, bool active = true);
 // A UI element's attention animation (a pop-in), restarted by its panel.
 void AddPopIn(platform::GameObject& object);
+// An image object with that pop-in (a panel's title, coin box or price tag).
+platform::Image& AddPopInImage(platform::World& world, std::string name, platform::GameObject& parent,
+                               bool active = true);
 
 // Collects scene-data problems as "<scene>: <object path>: <Component>.<field>: <what>".
 class SceneCheck {

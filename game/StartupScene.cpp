@@ -40,6 +40,7 @@ void BuildStartupScene(World& world, const GameContent& content) {
   GameObject& loader = Object(world, "SceneLoader", nullptr);
   GameObject& screen = Object(world, "LoadingScreen", &loader);
   auto& group = screen.AddComponent<platform::CanvasGroup>();
+  screen.AddComponent<platform::InputBlocker>();  // nothing under the loading screen can be tapped
   auto& bar = parts::AddImage(world, "ProgressBar", screen, 0.0f);
   loader.AddComponent<AsyncLoading>([&](AsyncLoading& a) {
     a.loadingScreen = &screen;

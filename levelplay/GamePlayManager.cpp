@@ -389,6 +389,7 @@ void GamePlayManager::LevelComplete() {
   const std::int32_t reward = level ? level->coinReward : 0;
   if (levelCompleteCoinText) levelCompleteCoinText->text = fmt::format("{}", reward);
   PlayerData::Coins(PlayerData::Coins() + reward);
+  SetActive(panelPause, false);
   SetActive(panelLevelComplete, true);
   if (!stars.empty()) {
     const int r = world().random().Range(0, static_cast<int>(stars.size()) - 1);
@@ -405,6 +406,7 @@ void GamePlayManager::LevelFailed() {
   world().time().timeScale = 0.0f;
   SetActive(canvasMinimap, false);
   ActivateControlls(false);
+  SetActive(panelPause, false);
   SetActive(panelLevelFailed, true);
 }
 

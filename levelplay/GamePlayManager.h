@@ -37,10 +37,14 @@
 // change nothing (the end steps and the reward run once per level).
 // LevelComplete: interstitial on game end; weapons off; overlay off, minimap
 // drawing off; "LevelComplete"; minimap object off; controls off; coin text :=
-// reward; coins += reward (saved); complete panel on; one star in [0, count - 1)
-// activated. Time keeps running; nothing is unlocked here.
+// reward; coins += reward (saved); pause panel off; complete panel on; one star
+// in [0, count - 1) activated. Time keeps running; nothing is unlocked here.
 // LevelFailed: interstitial on game end; weapons off; overlay off, minimap
-// drawing off; time scale 0; minimap object off; controls off; failed panel on.
+// drawing off; time scale 0; minimap object off; controls off; pause panel off;
+// failed panel on.
+// The world runs on behind the pause panel, so a level can end while it is up;
+// the end panel then takes its place (its Resume would bring controls and time
+// back into a level that is over).
 // RewardedVideoAd: "BtnClick"; a rewarded video if one is available.
 // DoubleCoinReward: coin text := 2 × reward; coins += reward.
 // ButtonNextClicked: time scale 1; "BtnClick"; below the last level: the next
@@ -60,8 +64,11 @@
 // (every form's, the flying car's included) and the form go; step 3: the target
 // form is placed at the saved pose (a flying car 5 units higher); wait
 // `transformWait`; step 4: the target's camera and the minimap follow it, camera
-// and form on; wait `transformWait`; step 5: the target's controls on, the effect
-// stopped. Without an active form step 1 goes straight on to step 3 with the
+// and form on (its weapons off); wait `transformWait`; step 5: the target's
+// controls on (unless the level is over: the end steps switched them off for
+// good), the effect stopped, and its weapons on unless the pause panel is up or
+// the level is over (a form that comes back fires again; only its own launchers
+// are switched, wherever they sit in its tree). Without an active form step 1 goes straight on to step 3 with the
 // last saved pose. A request while a transformation runs stops it and starts
 // anew from where it stopped (the latest request wins), so at most one form ends
 // up active.

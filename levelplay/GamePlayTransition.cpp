@@ -2,6 +2,7 @@
 #include "levelplay/GamePlayManager.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/kit/WeaponLauncher.h"
 
 namespace {
 
@@ -30,6 +31,12 @@ std::vector<platform::Ref<T>> Collect(const platform::Component& form) {
 }
 
 enum class Form { None, Car, Bat, Robot, FlyingCar };
+
+void SetWeaponsEnabled(platform::Component* form, bool value) {
+  if (!form) return;
+  for (platform::WeaponLauncher* launcher : form->gameObject().GetComponentsInChildren<platform::WeaponLauncher>(true))
+    launcher->SetEnabled(value);
+}
 
 }  // namespace
 
@@ -145,6 +152,7 @@ platform::Sequence GamePlayManager::Transition(TransformTo transformation) {
       if (cameraCar) cameraCar->playerCar = car ? &car->transform() : nullptr;
       SetActive(cameraCar.get(), true);
       SetActive(car, true);
+      SetWeaponsEnabled(car, false);
       if (map) map->target = car ? &car->gameObject() : nullptr;
       break;
     }
@@ -153,6 +161,7 @@ platform::Sequence GamePlayManager::Transition(TransformTo transformation) {
       if (cameraBat) cameraBat->target = bat ? &bat->gameObject() : nullptr;
       SetActive(cameraBat.get(), true);
       SetActive(bat, true);
+      SetWeaponsEnabled(bat, false);
       if (map) map->target = bat ? &bat->gameObject() : nullptr;
       break;
     }
@@ -161,6 +170,7 @@ platform::Sequence GamePlayManager::Transition(TransformTo transformation) {
       if (cameraRobot) cameraRobot->target = robot ? &robot->transform() : nullptr;
       SetActive(cameraRobot.get(), true);
       SetActive(robot, true);
+      SetWeaponsEnabled(robot, false);
       if (map) map->target = robot ? &robot->gameObject() : nullptr;
       break;
     }
@@ -169,18 +179,25 @@ platform::Sequence GamePlayManager::Transition(TransformTo transformation) {
       if (cameraFlyingCar) cameraFlyingCar->target = flyingCar ? &flyingCar->gameObject() : nullptr;
       SetActive(cameraFlyingCar.get(), true);
       SetActive(flyingCar, true);
+      SetWeaponsEnabled(flyingCar, false);
       if (map) map->target = flyingCar ? &flyingCar->gameObject() : nullptr;
       break;
     }
   }
   co_await wait;
 
-  // Step 5: controls.
+  // Step 5: controls, and the weapons with them while the level is played. A
+  // level that ended meanwhile has switched the controls off for good.
+  platform::Component* arrived = nullptr;
+  platform::Canvas* controls = nullptr;
   switch (transformation) {
-    case TransformTo::TO_CAR: SetActive(canvasCar.get(), true); break;
-    case TransformTo::TO_BAT: SetActive(canvasBat.get(), true); break;
-    case TransformTo::TO_ROBOT: SetActive(canvasRobot.get(), true); break;
-    case TransformTo::TO_FLYING_CAR: SetActive(canvasFlyingCar.get(), true); break;
+    case TransformTo::TO_CAR: controls = canvasCar.get(); arrived = SelectedCar(); break;
+    case TransformTo::TO_BAT: controls = canvasBat.get(); arrived = SelectedBat(); break;
+    case TransformTo::TO_ROBOT: controls = canvasRobot.get(); arrived = SelectedRobot(); break;
+    case TransformTo::TO_FLYING_CAR: controls = canvasFlyingCar.get(); arrived = SelectedFlyingCar(); break;
   }
+  if (!levelEnded_) SetActive(controls, true);
+  const bool paused = panelPause && panelPause->activeInHierarchy();
+  if (!paused && !levelEnded_) SetWeaponsEnabled(arrived, true);
   if (particles) particles->Stop();
 }

@@ -8,8 +8,8 @@
 // references, so a script names values by their place in that file
 // (`$content.levels[0].killTarget`).
 //
-// Fields: components that list their own fields (platform::Inspectable) are read
-// through them; the front-end panels' public fields are listed here (GameFields).
+// Fields: every game component a script reads lists its own fields
+// (platform::Inspectable), so the binding adds no field registry.
 
 #include <filesystem>
 #include <memory>
@@ -23,9 +23,6 @@
 
 namespace robo::script {
 
-// The readable fields of the game's components that keep no field table.
-FieldRegistry GameFields();
-
 class ContentGameBinding final : public GameBinding {
  public:
   static std::unique_ptr<ContentGameBinding> Load(const std::filesystem::path& dir, std::vector<std::string>& errors);
@@ -33,7 +30,6 @@ class ContentGameBinding final : public GameBinding {
   bool Install(platform::World& world, Recorder& recorder, std::string* error) override;
   void Boot(platform::World& world) override;
   const nlohmann::json* Content() const override { return &json_; }
-  const FieldRegistry& Fields() const override { return fields_; }
   // The level in play: form, kill points, health, enemies alive.
   void Dump(platform::World& world, std::ostream& out) override;
 
@@ -41,7 +37,6 @@ class ContentGameBinding final : public GameBinding {
   ContentGameBinding(game::GameContent content, nlohmann::json json);
   game::GameContent content_;
   nlohmann::json json_;
-  FieldRegistry fields_;
 };
 
 }  // namespace robo::script

@@ -4,13 +4,14 @@
 //
 // A component type is named as its class is (Component::TypeName(): no
 // namespaces). A component that lists its own fields (platform::Inspectable,
-// platform/core/Fields.h) is read through that table first; the fields of other
-// types are listed once, in a FieldRegistry:
+// platform/core/Fields.h) is read through that table first; the game's
+// components all keep one. A binding can list the fields of a type that keeps
+// none (a test's small component) once, in a FieldRegistry:
 //
-//   registry.Add<GamePlayManager>("GamePlayManager")
-//       .Field("currentKillPoints", &GamePlayManager::currentKillPoints)
-//       .Field("transformTo", &GamePlayManager::transformTo, &ToString)   // an enumeration, by name
-//       .Get("wait", [](const GamePlayManager& g) { return FieldValue::Float(g.wait.seconds); });
+//   registry.Add<Gauge>("Gauge")
+//       .Field("level", &Gauge::level)
+//       .Field("mode", &Gauge::mode, &ModeName)   // an enumeration, by name
+//       .Get("wait", [](const Gauge& g) { return FieldValue::Float(g.wait.seconds); });
 //
 // Plain values (integers, floats, bools, strings, 3-vectors), references to
 // objects and components (Ref<T>, T*) and lists of them are understood; an

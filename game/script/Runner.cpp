@@ -154,6 +154,11 @@ struct Runner::State {
 
 void GameBinding::Boot(platform::World& world) { world.LoadScene(0); }
 
+const FieldRegistry& GameBinding::Fields() const {
+  static const FieldRegistry none;
+  return none;
+}
+
 Runner::Runner(GameBinding& binding, RunOptions options, std::ostream& out)
     : binding_(binding), options_(std::move(options)), out_(out), s_(std::make_unique<State>(options_.trace)) {}
 
@@ -363,6 +368,18 @@ void Runner::Fail(const Command& c, const std::string& what) {
 
 // --- press and call -----------------------------------------------------------
 
+void Runner::ActInNextFrame(const Command& c, platform::FramePhase phase, const std::function<void()>& act,
+                            const std::string& failure) {
+  int hook = s_->world->AddFrameHook(phase, [&, done = false]() mutable {
+    if (done) return;
+    done = true;
+    act();
+  });
+  StepFrames(1);
+  if (s_->world) s_->world->RemoveFrameHook(hook);
+  if (!failure.empty()) Fail(c, failure);
+}
+
 void Runner::Press(const Command& c) {
   platform::World& w = *s_->world;
   const Target& t = *c.target;
@@ -381,7 +398,8 @@ void Runner::Press(const Command& c) {
           bound = true;
         }
         if (!bound) continue;
-        (b->isActiveAndEnabled() && b->interactable ? live : unusable).push_back(b);
+        (b->isActiveAndEnabled() && b->interactable && !platform::InputBlocker::Covering(*b) ? live : unusable)
+            .push_back(b);
       }
     }
     std::string wanted = t.Text() + (c.value ? " " + c.value->Text() : "");
@@ -393,24 +411,19 @@ void Runner::Press(const Command& c) {
       message = fmt::format("press {}: no active, interactable button is bound to it", wanted);
       if (!unusable.empty()) {
         auto* b = unusable.front();
+        const platform::InputBlocker* cover = platform::InputBlocker::Covering(*b);
         message += fmt::format(" ({} is {})", PathOf(b),
                                !b->gameObject().activeInHierarchy() ? "inactive"
                                : !b->interactable                   ? "not interactable"
-                                                                    : "disabled");
+                               : !b->isActiveAndEnabled()           ? "disabled"
+                               : cover ? "covered by " + PathOf(cover) : "disabled");
       }
     } else {
       message = fmt::format("press {}: {} active, interactable buttons are bound to it ({} and {})", wanted,
                             live.size(), PathOf(live[0]), PathOf(live[1]));
     }
   };
-  int hook = w.AddFrameHook(platform::FramePhase::Input, [&, done = false]() mutable {
-    if (done) return;
-    done = true;
-    act();
-  });
-  StepFrames(1);
-  if (s_->world) s_->world->RemoveFrameHook(hook);
-  if (!message.empty()) Fail(c, message);
+  ActInNextFrame(c, platform::FramePhase::Input, act, message);
 }
 
 void Runner::Call(const Command& c) {
@@ -443,14 +456,7 @@ void Runner::Call(const Command& c) {
       message = fmt::format("call {}: the argument {} does not fit the operation", t.Text(),
                             c.value ? c.value->Text() : "(none)");
   };
-  int hook = w.AddFrameHook(platform::FramePhase::Update, [&, done = false]() mutable {
-    if (done) return;
-    done = true;
-    act();
-  });
-  StepFrames(1);
-  if (s_->world) s_->world->RemoveFrameHook(hook);
-  if (!message.empty()) Fail(c, message);
+  ActInNextFrame(c, platform::FramePhase::Update, act, message);
 }
 
 // --- checks -------------------------------------------------------------------

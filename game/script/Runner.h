@@ -42,6 +42,7 @@
 
 namespace platform {
 class World;
+enum class FramePhase;
 }
 
 namespace robo::script {
@@ -56,7 +57,10 @@ class GameBinding {
   virtual bool Install(platform::World& world, Recorder& recorder, std::string* error) = 0;
   // The loaded content, for $content references (null: none).
   virtual const nlohmann::json* Content() const { return nullptr; }
-  virtual const FieldRegistry& Fields() const = 0;
+  // Fields of component types that keep no field table of their own (a test's
+  // small components); by default none. Components that list their fields
+  // (platform::Inspectable) need nothing here.
+  virtual const FieldRegistry& Fields() const;
   // Starts the installed game; by default, build index 0.
   virtual void Boot(platform::World& world);
   // The game's own lines of a dump (active form, kill points, health, enemies).
@@ -94,6 +98,10 @@ class Runner {
   void StepFrames(std::int64_t frames);
   void Press(const Command& c);
   void Call(const Command& c);
+  // Runs `act` once, in `phase` of the next frame (that one frame is stepped);
+  // a message `act` leaves in `failure` is reported as a failure of `c`.
+  void ActInNextFrame(const Command& c, platform::FramePhase phase, const std::function<void()>& act,
+                      const std::string& failure);
   void Expect(const Command& c);
   void Dump();
   void Pass();

@@ -12,13 +12,15 @@
 //     return &table;
 //   }
 //
+// A value a const member function computes is listed under a name of its own:
+// PLATFORM_FIELD_CALL(DailyRewardsPanel, "canClaim", CanClaim).
+//
 // Values: numbers, flags, texts and engine values as they are; an enumeration as
 // its name when a FieldName(E) overload exists (found next to the enumeration),
 // else as its number; a reference to an engine object as that object (null when
 // absent or destroyed); a list of references as a list of objects.
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/NamedTable.h"
 #include "platform/core/Object.h"
 
 namespace platform {
@@ -42,29 +45,7 @@ struct FieldEntry {
   FieldValue (*get)(const Component& owner);
 };
 
-class FieldTable {
- public:
-  FieldTable(std::initializer_list<FieldEntry> entries, const FieldTable* base = nullptr)
-      : entries_(entries), base_(base) {}
-
-  const FieldEntry* Find(std::string_view name) const {
-    for (const auto& e : entries_)
-      if (e.name == name) return &e;
-    return base_ ? base_->Find(name) : nullptr;
-  }
-  // Every name in declaration order, own entries first, then the base's.
-  std::vector<std::string_view> Names() const {
-    std::vector<std::string_view> names;
-    for (const auto& e : entries_) names.push_back(e.name);
-    if (base_)
-      for (auto n : base_->Names()) names.push_back(n);
-    return names;
-  }
-
- private:
-  std::vector<FieldEntry> entries_;
-  const FieldTable* base_;
-};
+using FieldTable = NamedTable<FieldEntry>;
 
 class Inspectable {
  public:
@@ -118,5 +99,13 @@ FieldValue ToFieldValue(E e) {
     #Field, [](const ::platform::Component& c) -> ::platform::FieldValue {   \
       using ::platform::ToFieldValue;                                        \
       return ToFieldValue(static_cast<const Type&>(c).Field);                \
+    }                                                                        \
+  }
+// A value computed by a const member function taking no argument, listed as `Name`.
+#define PLATFORM_FIELD_CALL(Type, Name, Method)                             \
+  ::platform::FieldEntry {                                                   \
+    Name, [](const ::platform::Component& c) -> ::platform::FieldValue {     \
+      using ::platform::ToFieldValue;                                        \
+      return ToFieldValue(static_cast<const Type&>(c).Method());             \
     }                                                                        \
   }

@@ -12,11 +12,12 @@
 //     return &table;
 //   }
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/core/NamedTable.h"
 
 namespace platform {
 
@@ -30,29 +31,7 @@ struct HandlerEntry {
   bool (*call)(Component& target, const HandlerArg& arg);
 };
 
-class HandlerTable {
- public:
-  HandlerTable(std::initializer_list<HandlerEntry> entries, const HandlerTable* base = nullptr)
-      : entries_(entries), base_(base) {}
-
-  const HandlerEntry* Find(std::string_view name) const {
-    for (const auto& e : entries_)
-      if (e.name == name) return &e;
-    return base_ ? base_->Find(name) : nullptr;
-  }
-  // Every name, own entries first, then the base's.
-  std::vector<std::string_view> Names() const {
-    std::vector<std::string_view> names;
-    for (const auto& e : entries_) names.push_back(e.name);
-    if (base_)
-      for (auto n : base_->Names()) names.push_back(n);
-    return names;
-  }
-
- private:
-  std::vector<HandlerEntry> entries_;
-  const HandlerTable* base_;
-};
+using HandlerTable = NamedTable<HandlerEntry>;
 
 namespace detail {
 template <class A>

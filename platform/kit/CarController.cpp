@@ -26,11 +26,13 @@ void CarController::Update() {
   Vector3 forward = t.forward();
   forward.y = 0.0f;
   Vector3 step = forward.normalized() * distance;
+  Vector3 next = t.position();
   if (stayOnGround) {
-    step = ground_.Step(world(), t.position(), step);
+    step = ground_.Step(world(), next, step);
     if (step.x == 0.0f && step.z == 0.0f) speed_ = 0.0f;
+    next.y = ground_.Fall(world(), next, gravity, dt);
   }
-  t.SetPosition(t.position() + step);
+  t.SetPosition(next + step);
   if (turning) t.Rotate(Vector3::up(), yaw * 0.5f, Space::World);
 }
 
@@ -41,6 +43,7 @@ const FieldTable* CarController::Fields() const {
       PLATFORM_FIELD(CarController, acceleration),
       PLATFORM_FIELD(CarController, braking),
       PLATFORM_FIELD(CarController, turningRadius),
+      PLATFORM_FIELD(CarController, gravity),
       PLATFORM_FIELD(CarController, speed_),
   }};
   return &table;

@@ -3,10 +3,10 @@
 // "Horizontal". Speed moves towards throttle × `maxSpeed` (`reverseSpeed` when
 // backing) by `acceleration` units/s² (`braking` when slowing down or against the
 // motion); the car turns on a circle of `turningRadius` at full lock, in the
-// direction of its motion. Ground plane only; its height is left as it is. With
-// `stayOnGround` it keeps to the walkable ground of the navigation mesh, sliding
-// along blocked cells, and a head-on stop ends its speed. Moves only while
-// enabled and active, on scaled time.
+// direction of its motion, in the ground plane. With `stayOnGround` it keeps to
+// the walkable ground of the navigation mesh, sliding along blocked cells, and a
+// head-on stop ends its speed; above that ground it falls to it at `gravity`.
+// Moves only while enabled and active, on scaled time.
 
 #include <string>
 
@@ -26,6 +26,7 @@ class CarController final : public Behaviour<CarController>, public Inspectable 
   std::string throttleAxis = "Vertical";
   std::string steeringAxis = "Horizontal";
   bool stayOnGround = true;
+  float gravity = 9.81f;
 
   // Signed speed along the car's forward axis.
   float speed() const { return speed_; }

@@ -141,4 +141,19 @@ const HandlerTable* DailyRewardsPanel::Handlers() const {
   return &table;
 }
 
+const FieldTable* DailyRewardsPanel::Fields() const {
+  static const FieldTable table{{
+      PLATFORM_FIELD(DailyRewardsPanel, claimButton),
+      PLATFORM_FIELD(DailyRewardsPanel, timerText),
+      PLATFORM_FIELD(DailyRewardsPanel, dayLabels),
+      PLATFORM_FIELD(DailyRewardsPanel, claimedMarks),
+      PLATFORM_FIELD(DailyRewardsPanel, rewardPopUp),
+      PLATFORM_FIELD(DailyRewardsPanel, rewardImage),
+      PLATFORM_FIELD(DailyRewardsPanel, rewardText),
+      PLATFORM_FIELD_CALL(DailyRewardsPanel, "canClaim", CanClaim),
+      PLATFORM_FIELD_CALL(DailyRewardsPanel, "dayToClaim", DayToClaim),
+  }};
+  return &table;
+}
+
 }  // namespace platform

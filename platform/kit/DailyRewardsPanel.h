@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Handlers.h"
 #include "platform/core/Object.h"
@@ -54,7 +55,7 @@ struct DailyPrize {
   std::string image;  // picture shown in the reward pop-up
 };
 
-class DailyRewardsPanel : public Behaviour<DailyRewardsPanel> {
+class DailyRewardsPanel : public Behaviour<DailyRewardsPanel>, public Inspectable {
  public:
   static constexpr int kCycleDays = 7;
 
@@ -91,6 +92,8 @@ class DailyRewardsPanel : public Behaviour<DailyRewardsPanel> {
   void Refresh();
 
   const HandlerTable* Handlers() const override;
+  // Also "canClaim" (CanClaim) and "dayToClaim" (DayToClaim).
+  const FieldTable* Fields() const override;
 
  protected:
   void OnEnable() override;

@@ -14,8 +14,12 @@ void RobotController::Update() {
   const float dt = world().time().deltaTime();
   Transform& t = transform();
   Vector3 step = wish * (moveSpeed * dt);
-  if (stayOnGround) step = ground_.Step(world(), t.position(), step);
-  t.SetPosition(t.position() + step);
+  Vector3 next = t.position();
+  if (stayOnGround) {
+    step = ground_.Step(world(), next, step);
+    next.y = ground_.Fall(world(), next, gravity, dt);
+  }
+  t.SetPosition(next + step);
   speed_ = dt > 0.0f ? step.magnitude() / dt : 0.0f;
   if (wish.sqrMagnitude() > 1e-6f) TurnTowards(t, wish, turnSpeed * dt);
 }
@@ -27,6 +31,7 @@ const FieldTable* RobotController::Fields() const {
       PLATFORM_FIELD(RobotController, horizontalAxis),
       PLATFORM_FIELD(RobotController, verticalAxis),
       PLATFORM_FIELD(RobotController, stayOnGround),
+      PLATFORM_FIELD(RobotController, gravity),
       PLATFORM_FIELD(RobotController, speed_),
   }};
   return &table;

@@ -2,10 +2,11 @@
 // Third-person robot movement: walks on the ground from the movement axes
 // ("Horizontal" along world x, "Vertical" along world z) at up to `moveSpeed`
 // units per second of scaled time, and turns to face its motion at up to
-// `turnSpeed` degrees per second. Its height is left as it is. With
+// `turnSpeed` degrees per second. Without a walkable ground below it its height
+// is left as it is. With
 // `stayOnGround` it keeps to the walkable ground of the scene's navigation mesh,
-// sliding along blocked cells (see GroundConstraint). Moves only while enabled
-// and active.
+// sliding along blocked cells, and falls to it at `gravity` when it is above it
+// (see GroundConstraint). Moves only while enabled and active.
 
 #include <string>
 
@@ -22,6 +23,7 @@ class RobotController final : public Behaviour<RobotController>, public Inspecta
   std::string horizontalAxis = "Horizontal";
   std::string verticalAxis = "Vertical";
   bool stayOnGround = true;
+  float gravity = 9.81f;
 
   // Ground speed of the last frame.
   float speed() const { return speed_; }

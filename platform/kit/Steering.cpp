@@ -1,5 +1,6 @@
 #include "platform/kit/Steering.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Transform.h"
@@ -30,12 +31,28 @@ void FollowAtOffset(Transform& self, const Transform& target, Vector3 offset, fl
   self.LookAt(focus);
 }
 
-Vector3 GroundConstraint::Step(const World& world, Vector3 from, Vector3 delta) {
+const NavMeshSurface* GroundConstraint::Surface(const World& world) {
   if (!searched_) {
     surface_ = NavMeshSurface::Find(world);
     searched_ = true;
   }
-  const NavMeshSurface* surface = surface_.get();
+  return surface_.get();
+}
+
+float GroundConstraint::Fall(const World& world, Vector3 at, float gravity, float dt) {
+  const NavMeshSurface* surface = Surface(world);
+  const float ground = surface ? surface->grid.origin().y : at.y;
+  int x = 0, z = 0;
+  if (!surface || at.y <= ground || !surface->grid.CellOf(at, x, z)) {
+    fallSpeed_ = 0.0f;
+    return at.y;
+  }
+  fallSpeed_ += std::max(0.0f, gravity) * dt;
+  return std::max(ground, at.y - fallSpeed_ * dt);
+}
+
+Vector3 GroundConstraint::Step(const World& world, Vector3 from, Vector3 delta) {
+  const NavMeshSurface* surface = Surface(world);
   if (!surface || !surface->grid.IsOnMesh(from)) return delta;
   const NavGrid& grid = surface->grid;
   if (grid.IsOnMesh(from + delta)) return delta;

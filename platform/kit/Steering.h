@@ -15,15 +15,29 @@ class NavMeshSurface;
 // lands on the mesh the walker stays. With no surface in the scene, and from a
 // point off the mesh, every step is allowed. The surface is looked up once, on
 // the first step after construction or Forget().
+//
+// A walker above the walkable ground (a form placed where a flyer was) falls to
+// it: Fall gives its next height, its speed growing by `gravity` units/s² until it
+// lands on the mesh's height (over a blocked cell as well, from where it can walk
+// off). Off the grid, at or below its height, and with no surface the height stays
+// as it is.
 class GroundConstraint {
  public:
   // The step actually taken.
   Vector3 Step(const World& world, Vector3 from, Vector3 delta);
-  void Forget() { searched_ = false; }
+  // The height after `dt` seconds of falling from `at`.
+  float Fall(const World& world, Vector3 at, float gravity, float dt);
+  void Forget() {
+    searched_ = false;
+    fallSpeed_ = 0.0f;
+  }
 
  private:
+  const NavMeshSurface* Surface(const World& world);
+
   Ref<NavMeshSurface> surface_;
   bool searched_ = false;
+  float fallSpeed_ = 0.0f;
 };
 
 // Turns `t` about the world's up axis so that its forward approaches the ground

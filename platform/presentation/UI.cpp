@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
 namespace platform {
@@ -18,8 +19,18 @@ void Button::AddListener(Component& target, std::string handler, HandlerArg arg)
   onClick.push_back(ButtonBinding{Ref<Component>(target), std::move(handler), std::move(arg)});
 }
 
+const InputBlocker* InputBlocker::Covering(const Button& button) {
+  for (const InputBlocker* blocker : button.world().FindObjectsOfType<InputBlocker>()) {
+    if (!blocker->isActiveAndEnabled()) continue;
+    const Transform& layer = blocker->transform();
+    const Transform& t = button.transform();
+    if (&t != &layer && !t.IsChildOf(layer)) return blocker;
+  }
+  return nullptr;
+}
+
 void Button::Click() {
-  if (!interactable || !isActiveAndEnabled()) return;
+  if (!interactable || !isActiveAndEnabled() || InputBlocker::Covering(*this)) return;
   Ref<Button> self(this);
   const std::vector<ButtonBinding> bindings = onClick;
   for (const ButtonBinding& b : bindings) {

@@ -8,6 +8,9 @@
 // - CanvasGroup: the opacity of everything below it; alpha is kept within 0..1.
 // - Text: a text label.
 // - Button: a list of bound named handlers (see Handlers.h), called in order by Click.
+// - InputBlocker: a layer over the whole screen (the loading screen) that takes
+//   every tap while it is active and enabled, so buttons outside its tree cannot
+//   be tapped through it.
 
 #include <string>
 #include <string_view>
@@ -59,8 +62,8 @@ class Button : public Behaviour<Button> {
   std::vector<ButtonBinding> onClick;
   bool interactable = true;
 
-  // A player's tap. Ignored when the button is not interactable, disabled, or its
-  // object is inactive. Otherwise calls every binding in order, over the list as it
+  // A player's tap. Ignored when the button is not interactable, disabled, its
+  // object is inactive, or an InputBlocker covers it. Otherwise calls every binding in order, over the list as it
   // was when the click began; a binding whose target is gone is skipped with a
   // warning, and an unknown handler name is reported by the target. Stops early if
   // a handler destroys the button.
@@ -68,6 +71,13 @@ class Button : public Behaviour<Button> {
 
   // Adds a binding (scene assembly and tests).
   void AddListener(Component& target, std::string handler, HandlerArg arg = {});
+};
+
+class InputBlocker : public Behaviour<InputBlocker> {
+ public:
+  // The active, enabled blocker that takes the taps meant for `button` (one whose
+  // tree does not hold the button), or nullptr.
+  static const InputBlocker* Covering(const Button& button);
 };
 
 }  // namespace platform

@@ -83,32 +83,15 @@ std::string SimulatedAdNetwork::DrawLoadOutcome() {
 void SimulatedAdNetwork::Schedule(EventKind kind, AdId ad, std::uint32_t generation, float delaySeconds,
                                   std::string message) {
   PendingEvent e;
-  e.due = world_->time().realNow() + SecondsToMicros(std::max(0.0f, delaySeconds));
-  e.order = nextOrder_++;
   e.kind = kind;
   e.ad = ad;
   e.generation = generation;
   e.message = std::move(message);
-  pending_.push_back(std::move(e));
+  pending_.Push(world_->time().realNow() + SecondsToMicros(std::max(0.0f, delaySeconds)), std::move(e));
 }
 
 void SimulatedAdNetwork::Deliver() {
-  const std::uint64_t limit = nextOrder_;
-  for (;;) {
-    const Micros now = world_->time().realNow();
-    std::size_t best = pending_.size();
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-      const PendingEvent& e = pending_[i];
-      if (e.order >= limit || e.due > now) continue;
-      if (best == pending_.size() || e.due < pending_[best].due ||
-          (e.due == pending_[best].due && e.order < pending_[best].order))
-        best = i;
-    }
-    if (best == pending_.size()) return;
-    PendingEvent event = std::move(pending_[best]);
-    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(best));
-    Dispatch(event);
-  }
+  pending_.DeliverDue([this] { return world_->time().realNow(); }, [this](PendingEvent& e) { Dispatch(e); });
 }
 
 void SimulatedAdNetwork::Dispatch(PendingEvent& e) {

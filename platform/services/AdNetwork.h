@@ -30,6 +30,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
+#include "platform/services/DueQueue.h"
 #include "platform/time/Time.h"
 
 namespace platform {
@@ -225,8 +226,6 @@ class SimulatedAdNetwork final : public IAdNetwork {
     RewardedClosed,
   };
   struct PendingEvent {
-    Micros due = 0;
-    std::uint64_t order = 0;
     EventKind kind = EventKind::BannerLoaded;
     AdId ad = 0;
     std::uint32_t generation = 0;  // the load or show the event belongs to
@@ -267,8 +266,7 @@ class SimulatedAdNetwork final : public IAdNetwork {
   std::vector<InterstitialState> interstitials_;
   RewardedState rewarded_;
 
-  std::vector<PendingEvent> pending_;
-  std::uint64_t nextOrder_ = 0;
+  DueQueue<PendingEvent> pending_;
 
   std::vector<std::string> initializations_;
   std::vector<bool> consents_;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/core/World.h"
+#include "platform/services/Calendar.h"
 
 namespace platform {
 
@@ -43,19 +44,9 @@ std::string FormatUtcTime(std::int64_t millis) {
   std::int64_t seconds = millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000);
   std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
   std::int64_t secOfDay = seconds - days * 86400;
-  // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
-  std::int64_t z = days + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t year = yoe + era * 400;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  if (month <= 2) ++year;
-  return std::to_string(year) + "-" + TwoDigits(month) + "-" + TwoDigits(day) + "T" + TwoDigits(secOfDay / 3600) +
-         ":" + TwoDigits(secOfDay / 60 % 60) + ":" + TwoDigits(secOfDay % 60) + "Z";
+  const CalendarDate date = CivilFromDays(days);
+  return std::to_string(date.year) + "-" + TwoDigits(date.month) + "-" + TwoDigits(date.day) + "T" +
+         TwoDigits(secOfDay / 3600) + ":" + TwoDigits(secOfDay / 60 % 60) + ":" + TwoDigits(secOfDay % 60) + "Z";
 }
 
 IRemoteConfig& RemoteConfigService(World& world) {
@@ -79,30 +70,14 @@ std::int64_t SimulatedRemoteConfig::NowMillis() const {
 }
 
 void SimulatedRemoteConfig::Schedule(std::function<void()> run) {
-  Pending p;
-  p.due = world_->time().realNow() + SecondsToMicros(std::max(0.0f, settings.latency));
-  p.order = nextOrder_++;
-  p.run = std::move(run);
-  pending_.push_back(std::move(p));
+  pending_.Push(world_->time().realNow() + SecondsToMicros(std::max(0.0f, settings.latency)), std::move(run));
 }
 
 void SimulatedRemoteConfig::Deliver() {
-  const std::uint64_t limit = nextOrder_;
-  for (;;) {
-    const Micros now = world_->time().realNow();
-    std::size_t best = pending_.size();
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-      const Pending& p = pending_[i];
-      if (p.order >= limit || p.due > now) continue;
-      if (best == pending_.size() || p.due < pending_[best].due ||
-          (p.due == pending_[best].due && p.order < pending_[best].order))
-        best = i;
-    }
-    if (best == pending_.size()) return;
-    std::function<void()> run = std::move(pending_[best].run);
-    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(best));
-    if (run) run();
-  }
+  pending_.DeliverDue([this] { return world_->time().realNow(); },
+                      [](std::function<void()>& run) {
+                        if (run) run();
+                      });
 }
 
 void SimulatedRemoteConfig::CheckDependencies(std::function<void(DependencyStatus)> done) {

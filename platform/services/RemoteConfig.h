@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/services/DueQueue.h"
 #include "platform/time/Time.h"
 
 namespace platform {
@@ -115,18 +116,12 @@ class SimulatedRemoteConfig final : public IRemoteConfig {
   std::int64_t NowMillis() const;
 
  private:
-  struct Pending {
-    Micros due = 0;
-    std::uint64_t order = 0;
-    std::function<void()> run;
-  };
   void Schedule(std::function<void()> run);
   void Deliver();
 
   World* world_;
   int hook_ = 0;
-  std::vector<Pending> pending_;
-  std::uint64_t nextOrder_ = 0;
+  DueQueue<std::function<void()>> pending_;
 
   RemoteValues defaults_;
   RemoteValues fetched_;

@@ -87,6 +87,38 @@ TEST_F(Transformation, RobotToCarFrameByFrameWithTheDefaultWait) {
   EXPECT_TRUE(car->GetComponent<WeaponLauncher>()->enabled());
 }
 
+// A form that comes back fires again: its weapons are switched on with its
+// controls, unless the game is paused or over by then.
+TEST_F(Transformation, TheArrivingFormsWeaponsComeOnWithItsControls) {
+  Play();
+  auto launcherOn = [](GameObject* form) { return form->GetComponent<WeaponLauncher>()->enabled(); };
+  Become("TO_CAR");
+  Become("TO_ROBOT");
+  EXPECT_TRUE(launcherOn(s.robots[0]));
+  EXPECT_FALSE(launcherOn(s.cars[0]));
+  Become("TO_CAR");
+  EXPECT_TRUE(launcherOn(s.cars[0]));
+  EXPECT_FALSE(launcherOn(s.robots[0]));
+
+  gpm().ButtonTransformationClicked("TO_ROBOT");
+  AdvanceSeconds(0.6f, kDt);
+  gpm().ButtonPauseClicked();
+  AdvanceSeconds(1.0f, kDt);
+  EXPECT_TRUE(On(s.robots[0]));
+  EXPECT_FALSE(launcherOn(s.robots[0]));  // paused: the weapons stay off
+  gpm().ButtonResumeClicked();
+  EXPECT_TRUE(launcherOn(s.robots[0]));
+
+  gpm().ButtonTransformationClicked("TO_BAT");
+  AdvanceSeconds(0.6f, kDt);
+  gpm().AddRewardPoints(gpm().levelManager->requiredKillPonts);
+  AdvanceSeconds(1.0f, kDt);
+  EXPECT_TRUE(On(s.bats[0]));
+  EXPECT_FALSE(launcherOn(s.bats[0]));  // the level is over
+  EXPECT_FALSE(On(gpm().canvasBat));    // and its controls stay off
+  EXPECT_TRUE(gpm().panelLevelComplete->activeSelf());
+}
+
 TEST_F(Transformation, WithoutAnActiveFormTheNewFormIsPlacedAtOnce) {
   LoadLevel(0);  // objective not yet confirmed: no form
   GamePlayManager& g = gpm();

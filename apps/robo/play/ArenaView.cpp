@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "apps/robo/play/TextCase.h"
 #include "platform/core/World.h"
 #include "platform/kit/CarChaseCamera.h"
 #include "platform/kit/DestructibleTarget.h"
@@ -23,12 +24,6 @@ namespace robo::play {
 using platform::GameObject;
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool Has(const std::string& s, std::initializer_list<std::string_view> words) {
   for (auto w : words)

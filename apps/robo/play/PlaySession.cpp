@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "apps/robo/play/ArenaView.h"
+#include "apps/robo/play/TextCase.h"
 #include "frontend/AsyncLoading.h"
 #include "frontend/CharacterSelectionManager.h"
 #include "frontend/MainMenuManager.h"
@@ -133,8 +134,7 @@ bool PlaySession::ClickBack() {
   auto isBack = [](const UiItem& item) {
     for (const auto& b : item.button->onClick)
       if (b.handler.find("Back") != std::string::npos || b.handler == "NoBtnClicked") return true;
-    std::string t = item.text;
-    std::transform(t.begin(), t.end(), t.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string t = Lower(item.text);
     return t == "back" || t == "close";
   };
   for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)

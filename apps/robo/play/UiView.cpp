@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "apps/robo/play/TextCase.h"
 #include "platform/core/World.h"
 #include "platform/presentation/Canvas.h"
 
@@ -15,12 +16,6 @@ using platform::Image;
 using platform::Text;
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool NameHas(const GameObject& o, std::initializer_list<std::string_view> words) {
   std::string n = Lower(o.name);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Fields.h"
 #include "platform/kit/DailyRewardsPanel.h"
 #include "platform/presentation/UI.h"
 #include "platform/services/Calendar.h"
@@ -186,3 +187,14 @@ TEST_F(DailyRewardsPanelTest, ClaimWithoutAGrantHandlerWarnsAndKeepsTheDayClaima
 }
 
 }  // namespace
+
+TEST_F(DailyRewardsPanelTest, FieldsByNameReportTheClaimState) {
+  EXPECT_TRUE(std::get<bool>(ReadField(*panel, "canClaim")));
+  EXPECT_EQ(std::get<int>(ReadField(*panel, "dayToClaim")), 1);
+  EXPECT_EQ(std::get<Object*>(ReadField(*panel, "claimButton")), claim);
+  EXPECT_EQ(std::get<std::vector<Object*>>(ReadField(*panel, "dayLabels")).size(), 7u);
+  Tap();
+  EXPECT_FALSE(std::get<bool>(ReadField(*panel, "canClaim")));
+  calendar().AddDays(1);
+  EXPECT_EQ(std::get<int>(ReadField(*panel, "dayToClaim")), 2);
+}

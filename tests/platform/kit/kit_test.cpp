@@ -97,6 +97,31 @@ TEST_F(Kit, WalkersKeepToTheWalkableGroundAndSlideAlongWalls) {
   EXPECT_GT(robot.transform().position().z, 4.0f);
 }
 
+// A ground form placed where a flyer was (a form change in the air) comes down to
+// the walkable ground instead of walking in the air; off the grid it keeps its height.
+TEST_F(Kit, WalkersAboveTheGroundFallToIt) {
+  world().CreateGameObject("Ground").AddComponent<NavMeshSurface>([](NavMeshSurface& n) {
+    n.grid = NavGrid({-10, 0, -10}, 1.0f, 20, 20);
+  });
+  auto& robot = world().CreateGameObject("Robot").AddComponent<RobotController>();
+  auto& car = world().CreateGameObject("Car").AddComponent<CarController>();
+  auto& outside = world().CreateGameObject("Outside").AddComponent<RobotController>();
+  robot.transform().SetPosition({0, 15, 0});
+  car.transform().SetPosition({5, 5, 0});
+  outside.transform().SetPosition({40, 15, 0});
+  Step(kDt);
+  EXPECT_LT(robot.transform().position().y, 15.0f);
+  EXPECT_GT(robot.transform().position().y, 14.0f);  // it falls, it is not put down
+  AdvanceSeconds(3.0f, kDt);
+  ExpectNear(robot.transform().position(), {0, 0, 0}, 1e-4f);
+  ExpectNear(car.transform().position(), {5, 0, 0}, 1e-4f);
+  ExpectNear(outside.transform().position(), {40, 15, 0}, 1e-4f);
+  input().SetAxis("Horizontal", 1.0f);
+  AdvanceSeconds(0.5f, kDt);
+  EXPECT_FLOAT_EQ(robot.transform().position().y, 0.0f);
+  EXPECT_GT(robot.transform().position().x, 2.0f);
+}
+
 TEST_F(Kit, TheCarTurnsOnItsTurningRadius) {
   auto& car = world().CreateGameObject("Car").AddComponent<CarController>([](CarController& c) {
     c.maxSpeed = 10.0f;

@@ -86,6 +86,27 @@ TEST_F(UITest, ClickIsIgnoredWhenTheButtonCannotBeTapped) {
   EXPECT_EQ(calls.size(), 1u);
 }
 
+TEST_F(UITest, AnActiveInputBlockerTakesTheTapsOfButtonsOutsideIt) {
+  auto& a = MakeListener("A");
+  auto& below = MakeButton();
+  below.AddListener(a, "Take", 1);
+  GameObject& cover = world().CreateGameObject("Cover");
+  auto& blocker = cover.AddComponent<InputBlocker>();
+  auto& onCover = world().CreateGameObject("OnCover", &cover.transform()).AddComponent<Button>();
+  onCover.AddListener(a, "Take", 2);
+  EXPECT_EQ(InputBlocker::Covering(below), &blocker);
+  EXPECT_EQ(InputBlocker::Covering(onCover), nullptr);
+  below.Click();
+  onCover.Click();
+  EXPECT_EQ(calls, (std::vector<std::string>{"A.Take 2"}));
+  blocker.SetEnabled(false);
+  below.Click();
+  blocker.SetEnabled(true);
+  cover.SetActive(false);
+  below.Click();
+  EXPECT_EQ(calls, (std::vector<std::string>{"A.Take 2", "A.Take 1", "A.Take 1"}));
+}
+
 TEST_F(UITest, BadBindingsAreReportedAndTheRestStillRun) {
   auto& a = MakeListener("A");
   auto& gone = MakeListener("Gone");
