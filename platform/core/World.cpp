@@ -431,8 +431,10 @@ void World::DestroyTree(GameObject& object) {
     }
   }
   if (Transform* p = object.transform().parent()) {
+    // A transform is listed once among its siblings.
     auto& siblings = p->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform()), siblings.end());
+    auto at = std::find(siblings.begin(), siblings.end(), &object.transform());
+    if (at != siblings.end()) siblings.erase(at);
     object.transform().parent_ = nullptr;
   }
   for (std::size_t k = begin; k < end; ++k) {
