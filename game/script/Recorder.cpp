@@ -7,7 +7,7 @@
 #include "frontend/AsyncLoading.h"
 #include "frontend/AudioManager.h"
 #include "frontend/LoadingData.h"
-#include "game/script/Inspect.h"
+#include "game/script/SceneFields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/presentation/UI.h"

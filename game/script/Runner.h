@@ -36,7 +36,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "game/script/Inspect.h"
+#include "game/script/SceneFields.h"
 #include "game/script/Recorder.h"
 #include "game/script/Script.h"
 

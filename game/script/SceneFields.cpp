@@ -1,4 +1,4 @@
-#include "game/script/Inspect.h"
+#include "game/script/SceneFields.h"
 
 #include <fmt/format.h>
 
