@@ -10,9 +10,9 @@ namespace Skirmora::Formations {
 
 using platform::Vector3;
 
-std::vector<Vector3> SquareGroupFormation::MakeFormation(platform::GameObject& gameObject, int groupSize) {
-  std::vector<Vector3> offsets;
-  if (groupSize < 1) return offsets;
+void SquareGroupFormation::MakeFormation(platform::GameObject& gameObject, int groupSize, std::vector<Vector3>& offsets) {
+  offsets.clear();
+  if (groupSize < 1) return;
 
   const float n = static_cast<float>(groupSize);
   const float columns = std::ceil(std::sqrt(n));
@@ -37,7 +37,6 @@ std::vector<Vector3> SquareGroupFormation::MakeFormation(platform::GameObject& g
   for (int r = 0; r < rowCount; ++r)
     for (int c = 0; c < columnCount; ++c)
       offsets.push_back({x0 + spacingX * static_cast<float>(c), 0.0f, z0 + spacingZ * static_cast<float>(r)});
-  return offsets;
 }
 
 }  // namespace Skirmora::Formations

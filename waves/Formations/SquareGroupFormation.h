@@ -20,7 +20,8 @@ class SquareGroupFormation final : public platform::Behaviour<SquareGroupFormati
   SquareGroupFormation() = default;
   SquareGroupFormation(const SquareGroupFormation& o) : Behaviour(o) {}
 
-  std::vector<platform::Vector3> MakeFormation(platform::GameObject& gameObject, int groupSize) override;
+  using IFormation::MakeFormation;
+  void MakeFormation(platform::GameObject& gameObject, int groupSize, std::vector<platform::Vector3>& offsets) override;
 
  private:
   std::vector<std::string> warnedWithoutCollider;

@@ -88,12 +88,13 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
     return groupSize;
   }
 
-  std::vector<Vector3> offsets;
+  std::vector<Vector3> offsets = std::move(formationScratch);
+  offsets.clear();
   for (int i = 0; i < groupSize; ++i) {
     GameObject& unit = world().Instantiate(*original, position, platform::Quaternion::identity(), parent.get());
     if (i == 0) {
       if (Formations::IFormation* formation = config ? config->FormationScript().get() : nullptr) {
-        offsets = formation->MakeFormation(unit, groupSize);
+        formation->MakeFormation(unit, groupSize, offsets);
         if (offsets.size() < static_cast<std::size_t>(groupSize))
           ReportOnce(reportedNoFormation,
                      Where() + " got fewer formation places than units; the others stand at the start point");
@@ -109,6 +110,7 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
     if (setEndPoints) SetEndPoint(enemyTemplate, unit, presetIndex);
     if (onUnitPlaced) onUnitPlaced(unit, wave);
   }
+  formationScratch = std::move(offsets);
   return groupSize;
 }
 

@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -120,6 +121,10 @@ class SpawnerBase : public platform::Component, public ISpawner {
   bool reportedNoStartPoint = false;
   bool reportedNoFormation = false;
   bool reportedNoTemplate = false;
+  // Formation offsets of the group being placed, kept between groups (not copied
+  // with the component). A placement started from inside another finds it taken
+  // and uses a list of its own.
+  std::vector<platform::Vector3> formationScratch;
 };
 
 }  // namespace Skirmora::Spawners
