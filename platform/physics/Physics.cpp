@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/StaticReset.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
@@ -69,8 +70,25 @@ Bounds SphereCollider::bounds() const {
 
 // --- registry ------------------------------------------------------------------
 
+namespace {
+
+// The registry last looked up, for the next collider enabled or disabled in the
+// same world. Forgotten whenever a world begins or ends, so a world made at a
+// freed world's address looks its registry up afresh.
+struct LastRegistry {
+  World* world = nullptr;
+  Colliders* colliders = nullptr;
+} g_lastRegistry;
+
+StaticReset resetLastRegistry{[] { g_lastRegistry = {}; }};
+
+}  // namespace
+
 Colliders& Colliders::Of(World& world) {
-  return world.services().GetOrAdd<Colliders>([] { return std::make_shared<Colliders>(); });
+  if (g_lastRegistry.world == &world) return *g_lastRegistry.colliders;
+  Colliders& colliders = world.services().GetOrAdd<Colliders>([] { return std::make_shared<Colliders>(); });
+  g_lastRegistry = {&world, &colliders};
+  return colliders;
 }
 
 void Colliders::Add(Collider& c) {
