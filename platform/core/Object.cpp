@@ -80,8 +80,10 @@ void pool::Release(void* block, std::size_t bytes) noexcept {
 
 // --- registry ------------------------------------------------------------------
 
-ObjectId ObjectRegistry::Register(Object* object) {
-  detail::RegistryTable& t = table();
+namespace {
+
+// A free slot (the most recently freed first), or a new one; its object is set.
+ObjectId TakeSlot(detail::RegistryTable& t, Object* object) {
   std::uint32_t index;
   if (!t.freeSlots.empty()) {
     index = t.freeSlots.back();
@@ -91,23 +93,19 @@ ObjectId ObjectRegistry::Register(Object* object) {
     t.slots.emplace_back();
   }
   t.slots[index].object = object;
-  ++t.live;
   return ObjectId{index, t.slots[index].generation};
 }
 
-ObjectId ObjectRegistry::Reserve() {
+}  // namespace
+
+ObjectId ObjectRegistry::Register(Object* object) {
   detail::RegistryTable& t = table();
-  std::uint32_t index;
-  if (!t.freeSlots.empty()) {
-    index = t.freeSlots.back();
-    t.freeSlots.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(t.slots.size());
-    t.slots.emplace_back();
-  }
-  t.slots[index].object = nullptr;
-  return ObjectId{index, t.slots[index].generation};
+  const ObjectId id = TakeSlot(t, object);
+  ++t.live;
+  return id;
 }
+
+ObjectId ObjectRegistry::Reserve() { return TakeSlot(table(), nullptr); }
 
 void ObjectRegistry::Bind(ObjectId reserved, Object* object) {
   detail::RegistryTable& t = table();
