@@ -133,9 +133,11 @@ void BM_EventRaise(benchmark::State& state) {
 }
 BENCHMARK(BM_EventRaise)->Arg(10)->Arg(100);
 
-// Floor: raw interface pointers called last first, types in another translation
-// unit; each listener increments a counter of its own, as EventListener does.
-void BM_RawListenerFloor(benchmark::State& state) {
+// The listener floors: raw interface pointers called last first, types in another
+// translation unit; each listener increments a counter of its own, as
+// EventListener does. Raise is the floor's loop.
+template <void (*Raise)(const std::vector<floors::Listener*>&)>
+void ListenerFloor(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
   std::vector<std::unique_ptr<floors::Listener>> owned;
   std::vector<floors::Listener*> listeners;
@@ -144,30 +146,18 @@ void BM_RawListenerFloor(benchmark::State& state) {
     listeners.push_back(owned.back().get());
   }
   for (auto _ : state) {
-    floors::RaiseAll(listeners);
+    Raise(listeners);
     benchmark::ClobberMemory();
   }
   SetItemsPerIteration(state, n);
 }
+
+void BM_RawListenerFloor(benchmark::State& state) { ListenerFloor<&floors::RaiseAll>(state); }
 BENCHMARK(BM_RawListenerFloor)->Arg(10)->Arg(100);
 
-// Second floor: the same, with a real indirect call per listener (BM_RawListenerFloor's
-// loop sits next to its listener class and g++ inlines the increment after a
-// vtable compare).
-void BM_IndirectListenerFloor(benchmark::State& state) {
-  const auto n = static_cast<int>(state.range(0));
-  std::vector<std::unique_ptr<floors::Listener>> owned;
-  std::vector<floors::Listener*> listeners;
-  for (int i = 0; i < n; ++i) {
-    owned.push_back(floors::MakeListener());
-    listeners.push_back(owned.back().get());
-  }
-  for (auto _ : state) {
-    floors::RaiseAllIndirect(listeners);
-    benchmark::ClobberMemory();
-  }
-  SetItemsPerIteration(state, n);
-}
+// Second floor: a real indirect call per listener (BM_RawListenerFloor's loop sits
+// next to its listener class and g++ inlines the increment after a vtable compare).
+void BM_IndirectListenerFloor(benchmark::State& state) { ListenerFloor<&floors::RaiseAllIndirect>(state); }
 BENCHMARK(BM_IndirectListenerFloor)->Arg(10)->Arg(100);
 
 // A steady frame: updates, sequences on reused waits resuming all the time (the
