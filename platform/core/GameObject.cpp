@@ -21,6 +21,14 @@ void GameObject::SetActive(bool value) {
   world_->OnActiveChanged(*this);
 }
 
+void GameObject::TreeChanged() {
+  for (GameObject* o = this; o;) {
+    if (o->clonePlan_) o->clonePlan_->valid = false;
+    Transform* up = o->transform_ ? o->transform_->parent() : nullptr;
+    o = up ? &up->gameObject() : nullptr;
+  }
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->gameObject_ = this;
@@ -30,6 +38,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   if (auto* t = dynamic_cast<Transform*>(c)) {
     if (!transform_) transform_ = t;
   }
+  TreeChanged();
   world_->SceneChanged();
   world_->Sync(*c);
 }

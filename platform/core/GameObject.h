@@ -15,6 +15,9 @@
 namespace platform {
 
 class World;
+namespace detail {
+struct ClonePlan;
+}
 
 // Where an object lives: in the loaded scene, among the objects that survive
 // scene loads, or in the asset store as a template that never runs.
@@ -91,6 +94,10 @@ class GameObject final : public Object {
   friend class Transform;
   GameObject(World& world, std::string name);
   void Attach(std::unique_ptr<Component> component);
+  // Components or children of this object or one below it were added, removed or
+  // moved: the instantiation plans of this object and every one above it no
+  // longer hold.
+  void TreeChanged();
 
   World* world_ = nullptr;
   Transform* transform_ = nullptr;
@@ -101,6 +108,9 @@ class GameObject final : public Object {
   bool destroying_ = false;
   Residence residence_ = Residence::Scene;  // of the root; children ask their root
   std::uint64_t creationOrder_ = 0;
+  // Made by the first Instantiate of this object; kept (with its lists' capacity)
+  // when it no longer holds, and worked out again on the next.
+  mutable std::unique_ptr<detail::ClonePlan> clonePlan_;
 };
 
 template <class T>

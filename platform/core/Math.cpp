@@ -25,7 +25,11 @@ Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
 }
 
 Quaternion Quaternion::normalized() const {
-  float m = std::sqrt(x * x + y * y + z * z + w * w);
+  const float squared = x * x + y * y + z * z + w * w;
+  // Already of unit length: the square root is 1 and dividing by it gives each
+  // component back bit for bit.
+  if (squared == 1.0f) return *this;
+  float m = std::sqrt(squared);
   if (m < 1e-8f) return identity();
   return {x / m, y / m, z / m, w / m};
 }

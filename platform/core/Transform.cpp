@@ -145,6 +145,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Vector3 scale = lossyScale();
   if (parent_) {
     Residence r = root().gameObject().residence_;
+    parent_->gameObject().TreeChanged();
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -153,6 +154,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent) {
     parent_ = newParent;
     newParent->children_.push_back(this);
+    newParent->gameObject().TreeChanged();
   }
   if (worldPositionStays) {
     SetPosition(pos);

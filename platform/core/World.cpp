@@ -208,8 +208,10 @@ void World::SettleUpdates() {
   updatePending_.resize(added);
   const std::size_t oldSize = updateList_.size();
   if (!updatePending_.empty()) {
-    std::sort(updatePending_.begin(), updatePending_.end(),
-              [](const Component* a, const Component* b) { return UpdateOrder{}(KeyOf(*a), KeyOf(*b)); });
+    // Joiners usually come in order already (made one after another); keys are unique.
+    const auto before = [](const Component* a, const Component* b) { return UpdateOrder{}(KeyOf(*a), KeyOf(*b)); };
+    if (!std::is_sorted(updatePending_.begin(), updatePending_.end(), before))
+      std::sort(updatePending_.begin(), updatePending_.end(), before);
     for (Component* c : updatePending_) {
       c->updatePending_ = false;
       updateList_.push_back(c);
@@ -244,7 +246,7 @@ void World::PauseUpdates(Component& c, bool paused) {
 
 // --- objects ----------------------------------------------------------------
 
-GameObject& World::NewObject(std::string name, Residence residence) {
+GameObject& World::NewObject(std::string name, Residence residence, std::size_t componentCapacity) {
   SceneChanged();
   std::unique_ptr<GameObject> owned(new GameObject(*this, std::move(name)));
   GameObject& o = *owned;
@@ -261,6 +263,7 @@ GameObject& World::NewObject(std::string name, Residence residence) {
   t->gameObject_ = &o;
   t->attachOrder_ = Component::nextAttachOrder_++;
   t->RegisterIdentity();
+  o.components_.reserve(componentCapacity);
   o.components_.push_back(std::move(transform));
   return o;
 }
@@ -270,6 +273,7 @@ void World::Adopt(GameObject& object, Transform* parent) {
   Transform& t = object.transform();
   t.parent_ = parent;
   parent->children_.push_back(&t);
+  parent->gameObject().TreeChanged();
 }
 
 GameObject& World::CreateGameObject(std::string name, Transform* parent) {
@@ -301,10 +305,10 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
     savedRemap = std::move(cloneRemap_);
     savedCopies = std::move(cloneCopies_);
   }
-  cloneRemap_.Clear();
+  const detail::ClonePlan& plan = PlanOf(original);
+  cloneRemap_.Load(plan.entries);
   cloneCopies_.clear();
-  GameObject& copy = CloneStructure(original, parent, residence);
-  cloneRemap_.Seal();
+  GameObject& copy = CloneStructure(plan, parent, residence);
   detail::activeCloneRemap = &cloneRemap_;
   std::size_t made = 0;
   try {
@@ -338,39 +342,109 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
   return copy;
 }
 
-GameObject& World::CloneStructure(const GameObject& original, Transform* parent, Residence residence) {
-  GameObject& copy = NewObject(original.name, residence);
-  copy.tag = original.tag;
-  copy.layer = original.layer;
-  copy.activeSelf_ = original.activeSelf_;
-  Transform& t = copy.transform();
-  t.localPosition = original.transform().localPosition;
-  t.localRotation = original.transform().localRotation;
-  t.localScale = original.transform().localScale;
-  Adopt(copy, parent);
-  if (residence != Residence::Template)
-    copy.activeInHierarchy_ = copy.activeSelf_ && (parent ? parent->gameObject().activeInHierarchy_ : true);
-  SceneChanged();
-  if (setupDepth_ > 0 && residence != Residence::Template) pendingObjects_.push_back(Ref<GameObject>(copy));
-  cloneRemap_.Add({original.id(), &original, &copy, copy.id()});
-  cloneRemap_.Add({original.transform().id(), &original.transform(), &t, t.id()});
-  for (std::size_t i = 0; i < original.components_.size(); ++i) {
-    const Component* c = original.components_[i].get();
-    if (!c || c->destroying_ || c == original.transform_) continue;
-    void* storage = c->AllocateCopyStorage();
-    ObjectId id = ObjectRegistry::Reserve();
-    cloneRemap_.Add({c->id(), dynamic_cast<const void*>(c), storage, id});
-    cloneCopies_.push_back({&copy, c, storage, id});
+namespace {
+void AddPlanNode(detail::ClonePlan& plan, const GameObject& original, std::uint32_t parent,
+                 const std::vector<Component*>& components) {
+  using Plan = detail::ClonePlan;
+  const auto entry = static_cast<std::uint32_t>(plan.entries.size());
+  plan.nodes.push_back(Plan::Node{&original, parent, static_cast<std::uint32_t>(plan.copies.size()), 0, entry, entry + 1});
+  plan.entries.push_back({original.id(), &original, nullptr, {}});
+  plan.entries.push_back({original.transform().id(), &original.transform(), nullptr, {}});
+  std::uint32_t count = 0;
+  for (const Component* c : components) {
+    if (c == &original.transform()) continue;
+    plan.copies.push_back(Plan::Copy{c, static_cast<std::uint32_t>(plan.entries.size())});
+    plan.entries.push_back({c->id(), dynamic_cast<const void*>(c), nullptr, {}});
+    ++count;
   }
-  for (Transform* child : original.transform().children()) CloneStructure(child->gameObject(), &t, residence);
-  return copy;
+  plan.nodes.back().componentCount = count;
+}
+}  // namespace
+
+const detail::ClonePlan& World::PlanOf(const GameObject& original) {
+  using Plan = detail::ClonePlan;
+  if (!original.clonePlan_) original.clonePlan_ = std::make_unique<Plan>();
+  Plan& plan = *original.clonePlan_;
+  if (plan.valid) return plan;
+  plan.nodes.clear();
+  plan.copies.clear();
+  plan.entries.clear();
+  // Depth first, each object before its children, as the copies are made.
+  std::vector<Component*> components;
+  std::vector<std::pair<const GameObject*, std::uint32_t>> stack{{&original, Plan::kRoot}};
+  while (!stack.empty()) {
+    auto [o, parent] = stack.back();
+    stack.pop_back();
+    components.clear();
+    o->AppendComponents(components);
+    const auto index = static_cast<std::uint32_t>(plan.nodes.size());
+    AddPlanNode(plan, *o, parent, components);
+    const auto& children = o->transform().children();
+    for (std::size_t k = children.size(); k-- > 0;) stack.emplace_back(&children[k]->gameObject(), index);
+  }
+  // The remap table is searched by slot: sort it once here, and point nodes and
+  // copies at the sorted positions.
+  const std::size_t n = plan.entries.size();
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return plan.entries[a].from.slot < plan.entries[b].from.slot; });
+  std::vector<std::uint32_t> position(n);
+  std::vector<detail::CloneRemap::Entry> sorted(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    position[order[k]] = static_cast<std::uint32_t>(k);
+    sorted[k] = plan.entries[order[k]];
+  }
+  plan.entries.swap(sorted);
+  for (Plan::Node& node : plan.nodes) {
+    node.objectEntry = position[node.objectEntry];
+    node.transformEntry = position[node.transformEntry];
+  }
+  for (Plan::Copy& c : plan.copies) c.entry = position[c.entry];
+  plan.valid = true;
+  return plan;
+}
+
+GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence) {
+  using Plan = detail::ClonePlan;
+  GameObject* root = nullptr;
+  for (const Plan::Node& node : plan.nodes) {
+    const GameObject& original = *node.original;
+    Transform* under =
+        node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
+    GameObject& copy = NewObject(original.name, residence, node.componentCount + 1);
+    if (!root) root = &copy;
+    copy.tag = original.tag;
+    copy.layer = original.layer;
+    copy.activeSelf_ = original.activeSelf_;
+    Transform& t = copy.transform();
+    t.localPosition = original.transform().localPosition;
+    t.localRotation = original.transform().localRotation;
+    t.localScale = original.transform().localScale;
+    Adopt(copy, under);
+    if (residence != Residence::Template)
+      copy.activeInHierarchy_ = copy.activeSelf_ && (under ? under->gameObject().activeInHierarchy_ : true);
+    SceneChanged();
+    if (setupDepth_ > 0 && residence != Residence::Template) pendingObjects_.push_back(Ref<GameObject>(copy));
+    cloneRemap_.Target(node.objectEntry, &copy, copy.id());
+    cloneRemap_.Target(node.transformEntry, &t, t.id());
+    for (std::uint32_t k = 0; k < node.componentCount; ++k) {
+      const Plan::Copy& c = plan.copies[node.firstComponent + k];
+      void* storage = c.original->AllocateCopyStorage();
+      ObjectId id = ObjectRegistry::Reserve();
+      cloneRemap_.Target(c.entry, storage, id);
+      cloneCopies_.push_back({&copy, c.original, storage, id});
+    }
+  }
+  return *root;
 }
 
 GameObject& World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
   Setup setup(*this);
   Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
   GameObject& root = CloneTree(original, parent, r);
-  root.name = original.name + "(Clone)";
+  root.name = original.name;
+  root.name += "(Clone)";
   root.transform().SetPosition(position);
   root.transform().SetRotation(rotation);
   return root;
@@ -380,7 +454,8 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
   Setup setup(*this);
   Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
   GameObject& root = CloneTree(original, parent, r);
-  root.name = original.name + "(Clone)";
+  root.name = original.name;
+  root.name += "(Clone)";
   return root;
 }
 
@@ -436,9 +511,11 @@ void World::DestroyTree(GameObject& object) {
     auto at = std::find(siblings.begin(), siblings.end(), &object.transform());
     if (at != siblings.end()) siblings.erase(at);
     object.transform().parent_ = nullptr;
+    p->gameObject().TreeChanged();
   }
   for (std::size_t k = begin; k < end; ++k) {
     GameObject* n = treeStack_[k];
+    if (n->clonePlan_) n->clonePlan_->valid = false;
     for (auto& c : n->components_)
       if (c) {
         c->destroying_ = true;
@@ -468,6 +545,7 @@ void World::DestroyComponentNow(Component& component) {
   if (component.awakened_) component.OnDestroy();
   component.destroying_ = true;
   component.UnregisterIdentity();
+  o.TreeChanged();
   for (auto& c : o.components_) {
     if (c.get() == &component) {
       componentGraveyard_.push_back(std::move(c));
@@ -611,12 +689,6 @@ void World::FlushPending() {
 }
 
 // --- instantiation remap ----------------------------------------------------
-
-void detail::CloneRemap::Seal() {
-  if (!sorted_)
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.from.slot < b.from.slot; });
-  sorted_ = true;
-}
 
 const detail::CloneRemap::Entry* detail::CloneRemap::Find(ObjectId id) const {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), id.slot,

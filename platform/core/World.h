@@ -37,20 +37,44 @@ class CloneRemap {
     void* toBase;          // the copy's complete object (possibly not made yet)
     ObjectId to;
   };
-  void Clear() {
-    entries_.clear();
-    sorted_ = true;
+  void Clear() { entries_.clear(); }
+  // Takes entries already in slot order (a plan's); their targets are filled in
+  // with Target before the copies are made.
+  void Load(const std::vector<Entry>& sorted) { entries_.assign(sorted.begin(), sorted.end()); }
+  void Target(std::uint32_t index, void* toBase, ObjectId to) {
+    entries_[index].toBase = toBase;
+    entries_[index].to = to;
   }
-  void Add(const Entry& e) {
-    if (!entries_.empty() && entries_.back().from.slot > e.from.slot) sorted_ = false;
-    entries_.push_back(e);
-  }
-  void Seal();
+  const Entry& At(std::uint32_t index) const { return entries_[index]; }
   const Entry* Find(ObjectId id) const;
 
  private:
-  std::vector<Entry> entries_;
-  bool sorted_ = true;
+  std::vector<Entry> entries_;  // by slot
+};
+
+// What copying a tree takes, worked out once per original and kept on it until
+// its structure changes (a component or child added or removed, a child moved;
+// see GameObject::TreeChanged): the objects in the order they are made, the
+// components to copy, and the remap table's keys in slot order. Field values are
+// not kept: the copies read them from the original.
+struct ClonePlan {
+  static constexpr std::uint32_t kRoot = 0xffffffffu;
+  struct Node {
+    const GameObject* original;
+    std::uint32_t parent;  // index of the parent's node; kRoot for the original itself
+    std::uint32_t firstComponent;
+    std::uint32_t componentCount;
+    std::uint32_t objectEntry;     // positions in `entries`
+    std::uint32_t transformEntry;
+  };
+  struct Copy {
+    const Component* original;
+    std::uint32_t entry;
+  };
+  std::vector<Node> nodes;
+  std::vector<Copy> copies;
+  std::vector<CloneRemap::Entry> entries;  // by slot; targets left empty
+  bool valid = false;
 };
 }  // namespace detail
 
@@ -203,10 +227,11 @@ class World {
     std::string_view method;  // the handler table's own name: no copy per call
   };
 
-  GameObject& NewObject(std::string name, Residence residence);
+  GameObject& NewObject(std::string name, Residence residence, std::size_t componentCapacity = 1);
   void Adopt(GameObject& object, Transform* parent);
   GameObject& CloneTree(const GameObject& original, Transform* parent, Residence residence);
-  GameObject& CloneStructure(const GameObject& original, Transform* parent, Residence residence);
+  const detail::ClonePlan& PlanOf(const GameObject& original);
+  GameObject& CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence);
   void EndSetup();
   void FlushPending();
   void PropagateActive(GameObject& object, bool parentActive);

@@ -96,7 +96,7 @@ void Colliders::Add(Collider& c) {
   // Without a reader (no trigger detection) holes are closed here, so the list
   // stays as long as the colliders it holds.
   if (entries_.size() >= 64 && entries_.size() > 2 * count_) Compact();
-  Entry e{c.gameObject().creationOrder(), c.attachOrder(), &c, dynamic_cast<const SphereCollider*>(&c) != nullptr};
+  Entry e{c.gameObject().creationOrder(), c.attachOrder(), &c, c.IsSphere()};
   if (!entries_.empty() && Before(e, entries_.back())) unsorted_ = true;
   c.registryIndex_ = static_cast<std::uint32_t>(entries_.size());
   entries_.push_back(e);

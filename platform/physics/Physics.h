@@ -89,6 +89,8 @@ class Collider : public Component {
 
  private:
   friend class Colliders;
+  // What the registry records of each collider, without a cast.
+  virtual bool IsSphere() const { return false; }
   std::uint32_t registryIndex_ = 0xffffffffu;
 };
 
@@ -142,6 +144,9 @@ class SphereCollider final : public Behaviour<SphereCollider, Collider> {
   float radius = 0.5f;
 
   Bounds bounds() const override;
+
+ private:
+  bool IsSphere() const override { return true; }
 };
 
 }  // namespace platform
