@@ -115,6 +115,19 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(forward, worldUp));
 }
 
+void Transform::DropDetached() const {
+  if (!childrenStale_) return;
+  std::size_t kept = 0;
+  for (Transform* child : children_) {
+    if (child->detachedFrom_ == this)
+      child->detachedFrom_ = nullptr;
+    else
+      children_[kept++] = child;
+  }
+  children_.resize(kept);
+  childrenStale_ = false;
+}
+
 Transform& Transform::root() {
   Transform* t = this;
   while (t->parent_) t = t->parent_;
@@ -143,9 +156,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Vector3 pos = position();
   Quaternion rot = rotation();
   Vector3 scale = lossyScale();
+  if (detachedFrom_) detachedFrom_->DropDetached();
   if (parent_) {
     Residence r = root().gameObject().residence_;
     parent_->gameObject().TreeChanged();
+    parent_->DropDetached();
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -173,7 +188,7 @@ Transform* Transform::Find(std::string_view path) const {
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     if (part.empty()) continue;
     const Transform* next = nullptr;
-    for (const Transform* child : current->children_) {
+    for (const Transform* child : current->children()) {
       if (child->gameObject().name == part) {
         next = child;
         break;

@@ -61,9 +61,16 @@ class Transform final : public Behaviour<Transform> {
   Transform* parent() const { return parent_; }
   // Keeps the world position and rotation when `worldPositionStays`.
   void SetParent(Transform* parent, bool worldPositionStays = true);
-  std::size_t childCount() const { return children_.size(); }
-  Transform* GetChild(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
-  const std::vector<Transform*>& children() const { return children_; }
+  std::size_t childCount() const { return children().size(); }
+  Transform* GetChild(std::size_t index) const {
+    const auto& list = children();
+    return index < list.size() ? list[index] : nullptr;
+  }
+  const std::vector<Transform*>& children() const {
+    if (childrenStale_) [[unlikely]]
+      DropDetached();
+    return children_;
+  }
   // A direct or deeper child by "/"-separated path of names relative to this one;
   // inactive children are found too.
   Transform* Find(std::string_view path) const;
@@ -88,8 +95,21 @@ class Transform final : public Behaviour<Transform> {
   };
   const PoseCache& Pose() const;
 
+  // Children destroyed by the world's end-of-frame pass leave their parent's list
+  // in one sweep instead of one erase each: each is marked as detached from this
+  // parent, and the list drops the marked ones before it is next read (and before
+  // their memory is released). Every reader sees the list as if each had been
+  // erased when it was destroyed.
+  void DetachDestroyed(Transform& child) {
+    child.detachedFrom_ = this;
+    childrenStale_ = true;
+  }
+  void DropDetached() const;
+
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  mutable std::vector<Transform*> children_;
+  Transform* detachedFrom_ = nullptr;
+  mutable bool childrenStale_ = false;
   mutable PoseCache pose_;
 };
 

@@ -473,7 +473,7 @@ void World::DontDestroyOnLoad(GameObject& object) {
   root.residence_ = Residence::Persistent;
 }
 
-void World::DestroyTree(GameObject& object) {
+void World::DestroyTree(GameObject& object, bool detachInBatch) {
   if (object.destroying_ || !object.IsAlive()) return;
   SceneChanged();
   // The subtree sits on a stack that nested destructions (an OnDestroy that
@@ -506,10 +506,16 @@ void World::DestroyTree(GameObject& object) {
     }
   }
   if (Transform* p = object.transform().parent()) {
-    // A transform is listed once among its siblings.
-    auto& siblings = p->children_;
-    auto at = std::find(siblings.begin(), siblings.end(), &object.transform());
-    if (at != siblings.end()) siblings.erase(at);
+    if (detachInBatch) {
+      if (!p->childrenStale_) detachedParents_.push_back(p);
+      p->DetachDestroyed(object.transform());
+    } else {
+      // A transform is listed once among its siblings.
+      p->DropDetached();
+      auto& siblings = p->children_;
+      auto at = std::find(siblings.begin(), siblings.end(), &object.transform());
+      if (at != siblings.end()) siblings.erase(at);
+    }
     object.transform().parent_ = nullptr;
     p->gameObject().TreeChanged();
   }
@@ -564,8 +570,10 @@ void World::RunDestroys() {
     destroyObjectsScratch_.clear();
     destroyObjectsScratch_.swap(pendingDestroyObjects_);
     for (auto& r : destroyObjectsScratch_)
-      if (GameObject* o = r.get()) DestroyTree(*o);
+      if (GameObject* o = r.get()) DestroyTree(*o, true);
   }
+  for (Transform* p : detachedParents_) p->DropDetached();
+  detachedParents_.clear();
   destroyComponentsScratch_.clear();
   destroyObjectsScratch_.clear();
 }

@@ -236,7 +236,8 @@ class World {
   void FlushPending();
   void PropagateActive(GameObject& object, bool parentActive);
   void DeactivateSubtree(GameObject& object);
-  void DestroyTree(GameObject& object);
+  // `detachInBatch`: the end-of-frame pass, which sweeps the parents' child lists once at its end.
+  void DestroyTree(GameObject& object, bool detachInBatch = false);
   void DestroyComponentNow(Component& component);
   void RunStarts();
   void RunUpdates();
@@ -301,6 +302,7 @@ class World {
   std::vector<Ref<GameObject>> destroyObjectsScratch_;
   std::vector<Ref<Component>> destroyComponentsScratch_;
   std::vector<GameObject*> treeStack_;
+  std::vector<Transform*> detachedParents_;
 
   std::vector<DelayedCall> delayed_;  // heap by (deadline, order)
   std::vector<DelayedCall> delayedDue_;

@@ -316,4 +316,34 @@ TEST_F(InstantiateOrderTest, DestroyingManyChildrenKeepsTheSiblingListCurrent) {
   EXPECT_EQ(names, (std::vector<std::string>{"v0", "v2", "v4", "v5"}));
 }
 
+// A destruction at once from inside the end-of-frame pass (an OnDestroy that
+// takes a sibling with it) and a move of a child meanwhile.
+struct TakesSibling : Behaviour<TakesSibling> {
+  Ref<GameObject> sibling;
+  Ref<Transform> moveAway;
+  void OnDestroy() override {
+    if (sibling) world().DestroyImmediate(*sibling);
+    if (moveAway) moveAway->SetParent(nullptr);
+  }
+};
+
+TEST_F(InstantiateOrderTest, DestroyingAtOnceDuringTheEndOfFramePassKeepsTheListExact) {
+  Transform& parent = world().CreateGameObject("Units").transform();
+  std::vector<GameObject*> made;
+  for (int i = 0; i < 8; ++i) made.push_back(&world().CreateGameObject("u" + std::to_string(i), &parent));
+  made[1]->AddComponent<TakesSibling>([&](TakesSibling& t) {
+    t.sibling = *made[5];
+    t.moveAway = made[6]->transform();
+  });
+  world().Destroy(*made[0]);
+  world().Destroy(*made[1]);
+  world().Destroy(*made[2]);
+  Step();
+  std::vector<std::string> names;
+  for (Transform* t : parent.children()) names.push_back(t->gameObject().name);
+  EXPECT_EQ(names, (std::vector<std::string>{"u3", "u4", "u7"}));
+  EXPECT_EQ(made[6]->transform().parent(), nullptr);
+  EXPECT_EQ(parent.GetChild(2), &made[7]->transform());
+}
+
 }  // namespace
