@@ -42,14 +42,66 @@ const Transform::PoseCache& Transform::Pose() const {
   return c;
 }
 
-Vector3 Transform::position() const { return parent_ ? Pose().position : localPosition; }
+// Under a parent whose world pose is the identity (position +0, rotation (+0, +0,
+// +0, 1), scale 1, bit for bit), the general formulas below give their input
+// back bit for bit whenever every component of it is finite and none is -0:
+// scaling by 1 and subtracting or adding +0 are exact, and rotating by the
+// identity adds only zeros, which leave a finite non-zero value as it is and a +0
+// as +0 (only a -0 could turn into +0). Such values skip the arithmetic.
+namespace {
+constexpr std::uint32_t kSignBit = 0x80000000u;
+constexpr std::uint32_t kExponent = 0x7f800000u;
+bool PassesUnchanged(float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits != kSignBit && (bits & kExponent) != kExponent;
+}
+bool PassesUnchanged(Vector3 v) { return PassesUnchanged(v.x) && PassesUnchanged(v.y) && PassesUnchanged(v.z); }
+bool PassesUnchanged(Quaternion q) {
+  return PassesUnchanged(q.x) && PassesUnchanged(q.y) && PassesUnchanged(q.z) && PassesUnchanged(q.w);
+}
+bool IsIdentityPose(const Vector3& p, const Quaternion& r, const Vector3& s) {
+  static constexpr Vector3 kZero{0.0f, 0.0f, 0.0f};
+  static constexpr Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
+  static constexpr Vector3 kOne{1.0f, 1.0f, 1.0f};
+  return SameBits(&p, &kZero, sizeof p) && SameBits(&r, &kIdentity, sizeof r) && SameBits(&s, &kOne, sizeof s);
+}
+}  // namespace
 
-void Transform::SetPosition(Vector3 p) { localPosition = parent_ ? parent_->InverseTransformPoint(p) : p; }
+bool Transform::UnderIdentityPose() const {
+  if (!parent_) return false;
+  Vector3 p, s;
+  Quaternion r;
+  parent_->GetWorldPose(p, r, s);
+  return IsIdentityPose(p, r, s);
+}
+
+Vector3 Transform::position() const {
+  if (!parent_) return localPosition;
+  if (PassesUnchanged(localPosition) && UnderIdentityPose()) return localPosition;
+  return Pose().position;
+}
+
+void Transform::SetPosition(Vector3 p) {
+  if (!parent_ || (PassesUnchanged(p) && UnderIdentityPose())) {
+    localPosition = p;
+    return;
+  }
+  localPosition = parent_->InverseTransformPoint(p);
+}
 
 Quaternion Transform::rotation() const { return parent_ ? Pose().rotation : localRotation; }
 
 void Transform::SetRotation(Quaternion q) {
-  localRotation = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q;
+  if (!parent_) {
+    localRotation = q;
+    return;
+  }
+  if (PassesUnchanged(q) && UnderIdentityPose()) {
+    localRotation = q.normalized();
+    return;
+  }
+  localRotation = (Quaternion::Inverse(parent_->rotation()) * q).normalized();
 }
 
 Vector3 Transform::lossyScale() const { return parent_ ? Pose().scale : localScale; }

@@ -94,6 +94,8 @@ class Transform final : public Behaviour<Transform> {
     std::uint64_t stamp = 0;  // 0: not computed
   };
   const PoseCache& Pose() const;
+  // The parent's world pose is the identity, bit for bit (see Transform.cpp).
+  bool UnderIdentityPose() const;
 
   // Children destroyed by the world's end-of-frame pass leave their parent's list
   // in one sweep instead of one erase each: each is marked as detached from this
