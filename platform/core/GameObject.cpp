@@ -21,13 +21,7 @@ void GameObject::SetActive(bool value) {
   world_->OnActiveChanged(*this);
 }
 
-void GameObject::TreeChanged() {
-  for (GameObject* o = this; o;) {
-    if (o->clonePlan_) o->clonePlan_->valid = false;
-    Transform* up = o->transform_ ? o->transform_->parent() : nullptr;
-    o = up ? &up->gameObject() : nullptr;
-  }
-}
+void GameObject::DropPlan(GameObject& o) { o.clonePlan_->valid = false; }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();

@@ -97,7 +97,12 @@ class GameObject final : public Object {
   // Components or children of this object or one below it were added, removed or
   // moved: the instantiation plans of this object and every one above it no
   // longer hold.
-  void TreeChanged();
+  void TreeChanged() {
+    for (GameObject* o = this; o; o = o->Parent())
+      if (o->clonePlan_) DropPlan(*o);
+  }
+  GameObject* Parent() const;
+  static void DropPlan(GameObject& o);
 
   World* world_ = nullptr;
   Transform* transform_ = nullptr;
@@ -112,6 +117,11 @@ class GameObject final : public Object {
   // when it no longer holds, and worked out again on the next.
   mutable std::unique_ptr<detail::ClonePlan> clonePlan_;
 };
+
+inline GameObject* GameObject::Parent() const {
+  Transform* up = transform_ ? transform_->parent() : nullptr;
+  return up ? &up->gameObject() : nullptr;
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -24,11 +24,7 @@ Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
   return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
-Quaternion Quaternion::normalized() const {
-  const float squared = x * x + y * y + z * z + w * w;
-  // Already of unit length: the square root is 1 and dividing by it gives each
-  // component back bit for bit.
-  if (squared == 1.0f) return *this;
+Quaternion Quaternion::Divided(float squared) const {
   float m = std::sqrt(squared);
   if (m < 1e-8f) return identity();
   return {x / m, y / m, z / m, w / m};

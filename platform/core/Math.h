@@ -97,7 +97,13 @@ struct Quaternion {
   static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
   // Angle in degrees between two rotations.
   static float Angle(Quaternion a, Quaternion b);
-  Quaternion normalized() const;
+  Quaternion normalized() const {
+    const float squared = x * x + y * y + z * z + w * w;
+    // Already of unit length: the square root is 1 and dividing by it gives each
+    // component back bit for bit.
+    if (squared == 1.0f) return *this;
+    return Divided(squared);
+  }
 
   // Euler angles in degrees, each in [0, 360).
   Vector3 eulerAngles() const;
@@ -112,6 +118,9 @@ struct Quaternion {
     return v + t * w + Vector3::Cross(u, t);
   }
   constexpr bool operator==(const Quaternion&) const = default;
+
+ private:
+  Quaternion Divided(float squared) const;
 };
 
 }  // namespace platform

@@ -33,10 +33,55 @@ class Object;
 // the address sanitizer use the global allocator for every block, so that
 // use-after-free stays detectable.)
 namespace pool {
+namespace detail {
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kClasses = 64;  // blocks of 16 .. 1024 bytes
+struct FreeBlock {
+  FreeBlock* next;
+};
+inline constinit FreeBlock* freeLists[kClasses] = {};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooling = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooling = false;
+#else
+constexpr bool kPooling = true;
+#endif
+#else
+constexpr bool kPooling = true;
+#endif
+constexpr std::size_t ClassOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
+// The paths that leave the free lists: the global allocator, or a new chunk.
+void* AllocateSlow(std::size_t bytes);
+void ReleaseSlow(void* block, std::size_t bytes) noexcept;
+}  // namespace detail
+
 // False in builds with the address sanitizer.
-bool Pooling();
-void* Allocate(std::size_t bytes);
-void Release(void* block, std::size_t bytes) noexcept;
+constexpr bool Pooling() { return detail::kPooling; }
+inline void* Allocate(std::size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  const std::size_t c = detail::ClassOf(bytes);
+  if (detail::kPooling && c < detail::kClasses) [[likely]] {
+    if (detail::FreeBlock* b = detail::freeLists[c]) [[likely]] {
+      detail::freeLists[c] = b->next;
+      return b;
+    }
+  }
+  return detail::AllocateSlow(bytes);
+}
+inline void Release(void* block, std::size_t bytes) noexcept {
+  if (!block) return;
+  if (bytes == 0) bytes = 1;
+  const std::size_t c = detail::ClassOf(bytes);
+  if (detail::kPooling && c < detail::kClasses) [[likely]] {
+    auto* b = static_cast<detail::FreeBlock*>(block);
+    b->next = detail::freeLists[c];
+    detail::freeLists[c] = b;
+    return;
+  }
+  detail::ReleaseSlow(block, bytes);
+}
 
 // A standard allocator over the pool, for lists engine objects own.
 template <class T>
@@ -69,10 +114,19 @@ inline constinit RegistryTable registryTable;
 
 class ObjectRegistry {
  public:
-  static ObjectId Register(Object* object);
+  static ObjectId Register(Object* object) {
+    detail::RegistryTable& t = detail::registryTable;
+    const ObjectId id = TakeSlot(t, object);
+    ++t.live;
+    return id;
+  }
   // An id for an object not made yet: it tests as absent until Bind gives it one.
-  static ObjectId Reserve();
-  static void Bind(ObjectId reserved, Object* object);
+  static ObjectId Reserve() { return TakeSlot(detail::registryTable, nullptr); }
+  static void Bind(ObjectId reserved, Object* object) {
+    detail::RegistryTable& t = detail::registryTable;
+    t.slots[reserved.slot].object = object;
+    ++t.live;
+  }
   static void CancelReservation(ObjectId reserved);
   // After this call Lookup(id) is null and IsAlive(id) is false.
   static void Unregister(ObjectId id);
@@ -86,6 +140,19 @@ class ObjectRegistry {
   // Increases with every object unregistered: while it has not changed, every
   // object alive before is alive still.
   static std::uint64_t Destructions() { return detail::registryTable.destructions; }
+
+ private:
+  // A free slot (the most recently freed first), or a new one; its object is set.
+  static ObjectId TakeSlot(detail::RegistryTable& t, Object* object) {
+    if (!t.freeSlots.empty()) [[likely]] {
+      const std::uint32_t index = t.freeSlots.back();
+      t.freeSlots.pop_back();
+      t.slots[index].object = object;
+      return ObjectId{index, t.slots[index].generation};
+    }
+    return TakeNewSlot(t, object);
+  }
+  static ObjectId TakeNewSlot(detail::RegistryTable& t, Object* object);
 };
 
 // Base of scene objects and components. Not copyable as identity: a copy (used by

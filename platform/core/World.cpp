@@ -156,10 +156,7 @@ struct UpdateOrder {
 
 World::UpdateKey World::KeyOf(const Component& c) { return {c.gameObject_->creationOrder_, c.attachOrder_}; }
 
-void World::RefreshUpdates(Component& c) {
-  const bool eligible = c.live_ && c.started_ && c.wantsUpdate_ && !c.updatesPaused_ && !c.destroying_;
-  const bool listed = c.updateSlot_ != Component::kNotListed;
-  if (eligible == listed) return;
+void World::ChangeUpdateListing(Component& c, bool eligible) {
   if (!eligible) {
     if (c.updatePending_)
       updatePending_[c.updateSlot_] = nullptr;

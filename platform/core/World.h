@@ -241,7 +241,11 @@ class World {
   void DestroyComponentNow(Component& component);
   void RunStarts();
   void RunUpdates();
-  void RefreshUpdates(Component& c);
+  void RefreshUpdates(Component& c) {
+    const bool eligible = c.live_ && c.started_ && c.wantsUpdate_ && !c.updatesPaused_ && !c.destroying_;
+    if (eligible != (c.updateSlot_ != Component::kNotListed)) ChangeUpdateListing(c, eligible);
+  }
+  void ChangeUpdateListing(Component& c, bool eligible);
   void SettleUpdates();
   static UpdateKey KeyOf(const Component& c);
   void RunDelayedCalls();
