@@ -254,7 +254,8 @@ GameObject& World::NewObject(std::string name, Residence residence, std::size_t 
     templates_.push_back(std::move(owned));
   else
     objects_.push_back(std::move(owned));
-  auto transform = std::make_unique<Transform>();
+  // Every member has its initialiser: no zero-filling first.
+  std::unique_ptr<Transform> transform(new Transform);
   Transform* t = transform.get();
   o.transform_ = t;
   t->gameObject_ = &o;
