@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 #include "platform/core/Handlers.h"
@@ -87,7 +88,9 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  // A class that does not override Update leaves the update list after its first frame.
+  // A class that does not override Update is never put on the update list (and
+  // one that gets there anyway, such as a class derived from a Behaviour's Self
+  // without its own Behaviour, leaves it after its first frame).
   virtual void Update();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
@@ -109,6 +112,9 @@ class Component : public Object {
   friend class World;
   friend class GameObject;
   friend class SequenceScheduler;
+
+  // False only when the object's class is known to keep Component::Update.
+  virtual bool OverridesUpdate() const { return true; }
 
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
@@ -152,6 +158,23 @@ class Behaviour : public Base {
       DiscardCopyStorage(storage);
       throw;
     }
+  }
+
+ private:
+  // Self keeps Component::Update when naming it here gives Component's own (an
+  // override in Self, or in a base between, names another class or is not
+  // accessible from here).
+  static constexpr bool KeepsComponentUpdate() {
+    if constexpr (requires { &Self::Update; })
+      return std::is_same_v<decltype(&Self::Update), void (Component::*)()>;
+    else
+      return false;
+  }
+  bool OverridesUpdate() const override {
+    if constexpr (KeepsComponentUpdate())
+      return typeid(*this) != typeid(Self);  // a class derived from Self may override it
+    else
+      return true;
   }
 };
 

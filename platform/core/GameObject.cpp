@@ -27,6 +27,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->gameObject_ = this;
   c->attachOrder_ = Component::nextAttachOrder_++;
+  c->wantsUpdate_ = c->OverridesUpdate();
   c->RegisterIdentity();
   components_.push_back(std::move(component));
   if (auto* t = dynamic_cast<Transform*>(c)) {

@@ -316,6 +316,7 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
       std::unique_ptr<Component> owned(c);
       c->gameObject_ = p.object;
       c->attachOrder_ = Component::nextAttachOrder_++;
+      c->wantsUpdate_ = c->OverridesUpdate();
       c->BindIdentity(p.id);
       // The object is already listed for the setup's lifecycle pass.
       p.object->components_.push_back(std::move(owned));

@@ -109,4 +109,74 @@ TEST_F(UpdateListTest, ComponentsMadeInAFrameAreUpdatedFromTheirFirstStartedFram
   (void)c;
 }
 
+// Every way a class can override Update gets its Update called, added or copied
+// from a template; a class that keeps Component's gets Start and nothing else.
+struct Counts {
+  int starts = 0;
+  int updates = 0;
+};
+struct NoUpdate : Behaviour<NoUpdate> {
+  Counts* counts = nullptr;
+  void Start() override { ++counts->starts; }
+};
+struct PublicUpdate : Behaviour<PublicUpdate> {
+  Counts* counts = nullptr;
+  void Update() override { ++counts->updates; }
+};
+struct ProtectedUpdate : Behaviour<ProtectedUpdate> {
+  Counts* counts = nullptr;
+
+ protected:
+  void Update() override { ++counts->updates; }
+};
+struct PrivateUpdate : Behaviour<PrivateUpdate> {
+  Counts* counts = nullptr;
+
+ private:
+  void Update() override { ++counts->updates; }
+};
+class UpdatingBase : public Component {
+ public:
+  Counts* counts = nullptr;
+
+ protected:
+  void Update() override { ++counts->updates; }
+};
+struct InheritedUpdate : Behaviour<InheritedUpdate, UpdatingBase> {};
+// Derived from a Behaviour's Self without a Behaviour of its own.
+struct LateUpdate : NoUpdate {
+ protected:
+  void Update() override { ++counts->updates; }
+};
+
+template <class T>
+void AddCounting(GameObject& o, Counts& counts) {
+  o.AddComponent<T>([&](T& c) { c.counts = &counts; });
+}
+
+TEST(UpdateOverrides, EveryOverrideIsUpdatedAndAClassWithoutOneOnlyStarts) {
+  World world;
+  Counts none, pub, prot, priv, inherited, late;
+  GameObject& tpl = world.CreateTemplate("unit");
+  AddCounting<NoUpdate>(tpl, none);
+  AddCounting<PublicUpdate>(tpl, pub);
+  AddCounting<ProtectedUpdate>(tpl, prot);
+  AddCounting<PrivateUpdate>(tpl, priv);
+  AddCounting<InheritedUpdate>(tpl, inherited);
+  GameObject& direct = world.CreateGameObject("direct");
+  AddCounting<NoUpdate>(direct, none);
+  AddCounting<PublicUpdate>(direct, pub);
+  AddCounting<LateUpdate>(direct, late);
+  world.Instantiate(tpl);
+  world.StepFrames(3, 0.1f);
+  EXPECT_EQ(none.starts, 2);  // the template's copy and the direct one
+  EXPECT_EQ(none.updates, 0);
+  EXPECT_EQ(late.starts, 1);
+  EXPECT_EQ(pub.updates, 6);
+  EXPECT_EQ(prot.updates, 3);
+  EXPECT_EQ(priv.updates, 3);
+  EXPECT_EQ(inherited.updates, 3);
+  EXPECT_EQ(late.updates, 3);
+}
+
 }  // namespace
