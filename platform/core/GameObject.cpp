@@ -6,6 +6,8 @@ namespace platform {
 
 GameObject::GameObject(World& world, std::string n) : name(std::move(n)), world_(&world) {}
 
+GameObject::GameObject(World& world, const std::string& n, const std::string& t) : name(n), tag(t), world_(&world) {}
+
 GameObject::~GameObject() = default;
 
 Residence GameObject::residence() const {

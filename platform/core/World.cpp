@@ -243,9 +243,12 @@ void World::PauseUpdates(Component& c, bool paused) {
 
 // --- objects ----------------------------------------------------------------
 
-GameObject& World::NewObject(std::string name, Residence residence, std::size_t componentCapacity) {
+GameObject& World::NewObject(std::string name, Residence residence) {
+  return Place(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))), residence, 1);
+}
+
+GameObject& World::Place(std::unique_ptr<GameObject> owned, Residence residence, std::size_t componentCapacity) {
   SceneChanged();
-  std::unique_ptr<GameObject> owned(new GameObject(*this, std::move(name)));
   GameObject& o = *owned;
   o.RegisterIdentity();
   o.residence_ = residence;
@@ -411,9 +414,9 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
     const GameObject& original = *node.original;
     Transform* under =
         node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
-    GameObject& copy = NewObject(original.name, residence, node.componentCount + 1);
+    GameObject& copy =
+        Place(std::unique_ptr<GameObject>(new GameObject(*this, original.name, original.tag)), residence, node.componentCount + 1);
     if (!root) root = &copy;
-    copy.tag = original.tag;
     copy.layer = original.layer;
     copy.activeSelf_ = original.activeSelf_;
     Transform& t = copy.transform();
@@ -687,7 +690,7 @@ void World::FlushPending() {
       if (!o) continue;  // inactive objects too: a live component may need its OnDisable
       for (std::size_t j = 0; j < o->components_.size(); ++j) {
         Component* c = o->components_[j].get();
-        if (c) Sync(*c);
+        if (c && c != o->transform_) Sync(*c);  // a transform has no lifecycle behaviour
         if (!r) break;
       }
     }

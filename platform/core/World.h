@@ -227,7 +227,10 @@ class World {
     std::string_view method;  // the handler table's own name: no copy per call
   };
 
-  GameObject& NewObject(std::string name, Residence residence, std::size_t componentCapacity = 1);
+  GameObject& NewObject(std::string name, Residence residence);
+  // Registers and lists a new object and gives it its transform, with room for
+  // `componentCapacity` components.
+  GameObject& Place(std::unique_ptr<GameObject> owned, Residence residence, std::size_t componentCapacity);
   void Adopt(GameObject& object, Transform* parent);
   GameObject& CloneTree(const GameObject& original, Transform* parent, Residence residence);
   const detail::ClonePlan& PlanOf(const GameObject& original);
