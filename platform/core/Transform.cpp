@@ -140,6 +140,10 @@ void Transform::Translate(Vector3 offset, Space space) {
     Quaternion r;
     GetWorldPose(p, r, s);
     SetPosition(p + r * offset);
+  } else if (parent_ && UnderIdentityPose()) {
+    // SetPosition(position() + offset), asking for the parent's pose once.
+    const Vector3 moved = (PassesUnchanged(localPosition) ? localPosition : Pose().position) + offset;
+    localPosition = PassesUnchanged(moved) ? moved : parent_->InverseTransformPoint(moved);
   } else {
     SetPosition(position() + offset);
   }

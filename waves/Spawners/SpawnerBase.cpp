@@ -105,8 +105,8 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
     }
     if (static_cast<std::size_t>(i) < offsets.size())
       unit.transform().Translate(offsets[static_cast<std::size_t>(i)], platform::Space::World);
-    if (eventDeployedEnemies) eventDeployedEnemies->Raise(1);
-    if (eventAliveEnemies) eventAliveEnemies->Raise(1);
+    if (Events::IntEvent* deployed = eventDeployedEnemies.get()) deployed->Raise(1);
+    if (Events::IntEvent* alive = eventAliveEnemies.get()) alive->Raise(1);
     if (setEndPoints) SetEndPoint(enemyTemplate, unit, presetIndex);
     if (onUnitPlaced) onUnitPlaced(unit, wave);
   }
