@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/core/GameObject.h"
@@ -52,8 +53,7 @@ namespace {
 constexpr std::uint32_t kSignBit = 0x80000000u;
 constexpr std::uint32_t kExponent = 0x7f800000u;
 bool PassesUnchanged(float v) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
+  const auto bits = std::bit_cast<std::uint32_t>(v);
   return bits != kSignBit && (bits & kExponent) != kExponent;
 }
 bool PassesUnchanged(Vector3 v) { return PassesUnchanged(v.x) && PassesUnchanged(v.y) && PassesUnchanged(v.z); }
