@@ -153,9 +153,10 @@ struct NextFrame {
 // sequences through Component::StartCoroutine.
 //
 // Cost: resuming a sequence after NextFrame is a walk over a list of frames with
-// no lookup; a stop leaves a hole in that list; timed waits sit in a heap per
-// clock and cost nothing until due; stopping a component's sequences visits only
-// its own.
+// no lookup, and the wait itself is inline in the sequence's body (no call; the
+// list's growing and a stop found at the wait are out of line); a stop leaves a
+// hole in that list; timed waits sit in a heap per clock and cost nothing until
+// due; stopping a component's sequences visits only its own.
 class SequenceScheduler {
  public:
   using Promise = Sequence::promise_type;
