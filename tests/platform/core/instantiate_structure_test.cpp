@@ -346,4 +346,21 @@ TEST_F(InstantiateOrderTest, DestroyingAtOnceDuringTheEndOfFramePassKeepsTheList
   EXPECT_EQ(parent.GetChild(2), &made[7]->transform());
 }
 
+// A copy made under the original itself, or under one of its children, copies
+// the tree as it stood at the call (it used to copy its own copy without end).
+TEST_F(InstantiateOrderTest, ACopyUnderItsOwnOriginalCopiesTheTreeAsItStood) {
+  GameObject& turret = world().CreateGameObject("turret");
+  turret.AddComponent<Tagged>([](Tagged& t) { t.value = 4; });
+  GameObject& barrel = world().CreateGameObject("barrel", &turret.transform());
+  barrel.AddComponent<Tagged>([](Tagged& t) { t.value = 5; });
+  const std::string before = Shape(turret);
+  GameObject& underItself = world().Instantiate(turret, &turret.transform());
+  EXPECT_EQ(Shape(underItself), before);
+  EXPECT_EQ(underItself.transform().parent(), &turret.transform());
+  const std::string withCopy = Shape(turret);
+  GameObject& underChild = world().Instantiate(turret, &barrel.transform());
+  EXPECT_EQ(Shape(underChild), withCopy);
+  EXPECT_EQ(underChild.transform().parent(), &barrel.transform());
+}
+
 }  // namespace
