@@ -92,6 +92,19 @@ void Transform::SetPosition(Vector3 p) {
 
 Quaternion Transform::rotation() const { return parent_ ? Pose().rotation : localRotation; }
 
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+  if (!parent_) {
+    localPosition = p;
+    localRotation = q;
+    return;
+  }
+  // Setting the position leaves the parent's pose as it is.
+  const bool identity = UnderIdentityPose();
+  localPosition = identity && PassesUnchanged(p) ? p : parent_->InverseTransformPoint(p);
+  localRotation = identity && PassesUnchanged(q) ? q.normalized()
+                                                 : (Quaternion::Inverse(parent_->rotation()) * q).normalized();
+}
+
 void Transform::SetRotation(Quaternion q) {
   if (!parent_) {
     localRotation = q;

@@ -32,10 +32,8 @@ class Transform final : public Behaviour<Transform> {
   void SetEulerAngles(Vector3 deg) { SetRotation(Quaternion::Euler(deg)); }
   Vector3 localEulerAngles() const { return localRotation.eulerAngles(); }
   void SetLocalEulerAngles(Vector3 deg) { localRotation = Quaternion::Euler(deg); }
-  void SetPositionAndRotation(Vector3 p, Quaternion q) {
-    SetPosition(p);
-    SetRotation(q);
-  }
+  // SetPosition(p), then SetRotation(q), asking for the parent's pose once.
+  void SetPositionAndRotation(Vector3 p, Quaternion q);
   Vector3 lossyScale() const;
   // position(), rotation() and lossyScale() in one walk up the hierarchy, with the
   // same results.

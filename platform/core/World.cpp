@@ -447,8 +447,7 @@ GameObject& World::Instantiate(const GameObject& original, Vector3 position, Qua
   GameObject& root = CloneTree(original, parent, r);
   root.name = original.name;
   root.name += "(Clone)";
-  root.transform().SetPosition(position);
-  root.transform().SetRotation(rotation);
+  root.transform().SetPositionAndRotation(position, rotation);
   return root;
 }
 
@@ -682,7 +681,10 @@ void World::FlushPending() {
   // The batch sits on a stack that nested flushes (an Awake that instantiates) share.
   while (!pendingObjects_.empty()) {
     const std::size_t begin = flushStack_.size();
-    flushStack_.insert(flushStack_.end(), pendingObjects_.begin(), pendingObjects_.end());
+    if (begin == 0)
+      flushStack_.swap(pendingObjects_);  // both keep their capacity
+    else
+      flushStack_.insert(flushStack_.end(), pendingObjects_.begin(), pendingObjects_.end());
     pendingObjects_.clear();
     for (std::size_t k = begin; k < flushStack_.size(); ++k) {
       const Ref<GameObject> r = flushStack_[k];

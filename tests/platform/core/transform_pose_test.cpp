@@ -87,8 +87,11 @@ TEST_F(TransformPoseTest, WorldValuesUnderAParentMatchTheGeneralFormulasBitForBi
           ASSERT_TRUE(SameBits(child.position(), p + r * Vector3::Scale(s, v))) << x << " " << y << " " << z;
           for (float w : {1.0f, -0.0f, 0.0f, nan, 0.5f}) {
             const Quaternion q{x, y, z, w};
+            const Quaternion expected = (Quaternion::Inverse(r) * q).normalized();
             child.SetRotation(q);
-            ASSERT_TRUE(SameBits(child.localRotation, (Quaternion::Inverse(r) * q).normalized()))
+            ASSERT_TRUE(SameBits(child.localRotation, expected)) << x << " " << y << " " << z << " " << w;
+            child.SetPositionAndRotation(v, q);
+            ASSERT_TRUE(SameBits(child.localPosition, local) && SameBits(child.localRotation, expected))
                 << x << " " << y << " " << z << " " << w;
           }
         }
