@@ -10,11 +10,6 @@ GameObject::GameObject(World& world, const std::string& n, const std::string& t)
 
 GameObject::~GameObject() = default;
 
-Residence GameObject::residence() const {
-  const Transform* t = transform_;
-  while (t && t->parent()) t = t->parent();
-  return t ? t->gameObject().residence_ : residence_;
-}
 
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value || destroying_) return;

@@ -120,6 +120,12 @@ class GameObject final : public Object {
   mutable std::unique_ptr<detail::ClonePlan> clonePlan_;
 };
 
+inline Residence GameObject::residence() const {
+  const Transform* t = transform_;
+  while (t && t->parent()) t = t->parent();
+  return t ? t->gameObject().residence_ : residence_;
+}
+
 inline GameObject* GameObject::Parent() const {
   Transform* up = transform_ ? transform_->parent() : nullptr;
   return up ? &up->gameObject() : nullptr;
