@@ -10,6 +10,18 @@ namespace platform {
 
 float HeadingOf(Vector3 d) { return std::atan2(d.x, d.z) * Mathf::Rad2Deg; }
 
+// Euler(0, y, 0) is qy * qx * qz with qx = AngleAxis(0, right) and
+// qz = AngleAxis(0, forward), each exactly {0, 0, 0, 1}. qy is AngleAxis(y, up)
+// with its unit axis (0, 1, 0) written in: the same products, so signed zeros and
+// NaNs come out as they did. The two products with the identity stay for the
+// same reason.
+Quaternion HeadingRotation(float yDeg) {
+  const float half = yDeg * Mathf::Deg2Rad * 0.5f;
+  const float s = std::sin(half);
+  const Quaternion qy{0.0f * s, 1.0f * s, 0.0f * s, std::cos(half)};
+  return qy * Quaternion::identity() * Quaternion::identity();
+}
+
 void TurnTowards(Transform& t, Vector3 direction, float maxDegrees) {
   direction.y = 0.0f;
   if (direction.sqrMagnitude() < 1e-8f) return;
@@ -19,13 +31,13 @@ void TurnTowards(Transform& t, Vector3 direction, float maxDegrees) {
   float wanted = HeadingOf(direction);
   float delta = std::remainder(wanted - current, 360.0f);
   if (std::fabs(delta) > maxDegrees) delta = delta > 0.0f ? maxDegrees : -maxDegrees;
-  t.SetRotation(Quaternion::Euler(0.0f, current + delta, 0.0f));
+  t.SetRotation(HeadingRotation(current + delta));
 }
 
 void FollowAtOffset(Transform& self, const Transform& target, Vector3 offset, float lookHeight) {
   Vector3 f = target.forward();
   f.y = 0.0f;
-  Quaternion heading = f.sqrMagnitude() < 1e-8f ? Quaternion::identity() : Quaternion::Euler(0.0f, HeadingOf(f), 0.0f);
+  Quaternion heading = f.sqrMagnitude() < 1e-8f ? Quaternion::identity() : HeadingRotation(HeadingOf(f));
   const Vector3 focus = target.position() + Vector3{0.0f, lookHeight, 0.0f};
   self.SetPosition(target.position() + heading * offset);
   self.LookAt(focus);

@@ -44,6 +44,10 @@ class GroundConstraint {
 // direction `direction`, by at most `maxDegrees`.
 void TurnTowards(Transform& t, Vector3 direction, float maxDegrees);
 
+// Quaternion::Euler(0, yDeg, 0), bit for bit, without computing the two rotations
+// by 0 degrees (they are exactly the identity).
+Quaternion HeadingRotation(float yDeg);
+
 // Places `self` at `offset` in the target's heading frame (x right, y up, z
 // forward, turning with the target about up only) and points it at the target
 // raised by `lookHeight`.
