@@ -1,7 +1,9 @@
 #include "platform/kit/Steering.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/Transform.h"
 #include "platform/physics/Navigation.h"
@@ -22,6 +24,13 @@ Quaternion HeadingRotation(float yDeg) {
   return qy * Quaternion::identity() * Quaternion::identity();
 }
 
+namespace {
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameBits(Quaternion a, Quaternion b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+}  // namespace
+
 void TurnTowards(Transform& t, Vector3 direction, float maxDegrees) {
   direction.y = 0.0f;
   if (direction.sqrMagnitude() < 1e-8f) return;
@@ -32,6 +41,29 @@ void TurnTowards(Transform& t, Vector3 direction, float maxDegrees) {
   float delta = std::remainder(wanted - current, 360.0f);
   if (std::fabs(delta) > maxDegrees) delta = delta > 0.0f ? maxDegrees : -maxDegrees;
   t.SetRotation(HeadingRotation(current + delta));
+}
+
+void TurnTowards(Transform& t, Vector3 direction, float maxDegrees, TurnMemo& memo) {
+  direction.y = 0.0f;
+  if (direction.sqrMagnitude() < 1e-8f) return;
+  // Everything the turn reads: the world rotation is the parent's times the local one.
+  const Transform* parent = t.parent();
+  const Quaternion parentRotation = parent ? parent->rotation() : Quaternion::identity();
+  if (memo.valid_ && memo.parented_ == (parent != nullptr) && SameBits(memo.localIn_, t.localRotation) &&
+      SameBits(memo.directionX_, direction.x) && SameBits(memo.directionZ_, direction.z) &&
+      SameBits(memo.maxDegrees_, maxDegrees) && (!parent || SameBits(memo.parentRotation_, parentRotation))) {
+    t.localRotation = memo.localOut_;
+    return;
+  }
+  memo.valid_ = true;
+  memo.parented_ = parent != nullptr;
+  memo.parentRotation_ = parentRotation;
+  memo.localIn_ = t.localRotation;
+  memo.directionX_ = direction.x;
+  memo.directionZ_ = direction.z;
+  memo.maxDegrees_ = maxDegrees;
+  TurnTowards(t, direction, maxDegrees);
+  memo.localOut_ = t.localRotation;
 }
 
 void FollowAtOffset(Transform& self, const Transform& target, Vector3 offset, float lookHeight) {
