@@ -152,13 +152,17 @@ void ListenerFloor(benchmark::State& state) {
   SetItemsPerIteration(state, n);
 }
 
-void BM_RawListenerFloor(benchmark::State& state) { ListenerFloor<&floors::RaiseAll>(state); }
+// The floor: raw interface pointer calls, one real indirect call per listener (the
+// loop's translation unit sees no listener class, as a loop over listeners of many
+// types in a game would not).
+void BM_RawListenerFloor(benchmark::State& state) { ListenerFloor<&floors::RaiseAllIndirect>(state); }
 BENCHMARK(BM_RawListenerFloor)->Arg(10)->Arg(100);
 
-// Second floor: a real indirect call per listener (BM_RawListenerFloor's loop sits
-// next to its listener class and g++ inlines the increment after a vtable compare).
-void BM_IndirectListenerFloor(benchmark::State& state) { ListenerFloor<&floors::RaiseAllIndirect>(state); }
-BENCHMARK(BM_IndirectListenerFloor)->Arg(10)->Arg(100);
+// For reference: the same loop compiled next to its one listener class, which g++
+// devirtualises speculatively (a vtable compare, then the increment inlined), so it
+// makes no call at all.
+void BM_DevirtualisedListenerFloor(benchmark::State& state) { ListenerFloor<&floors::RaiseAll>(state); }
+BENCHMARK(BM_DevirtualisedListenerFloor)->Arg(10)->Arg(100);
 
 // A steady frame: updates, sequences on reused waits resuming all the time (the
 // unit tests check the fuller steady frame with triggers, destruction, delayed
@@ -188,8 +192,8 @@ int main(int argc, char** argv) {
   RatioReporter::Compare("BM_SequencesResumedPerFrame", "BM_StateMachineFloor", "per resume; for reference");
   RatioReporter::Compare("BM_EventRaise/10", "BM_RawListenerFloor/10", "per listener; goal <= 1.3");
   RatioReporter::Compare("BM_EventRaise/100", "BM_RawListenerFloor/100", "per listener; goal <= 1.3");
-  RatioReporter::Compare("BM_EventRaise/10", "BM_IndirectListenerFloor/10", "per listener; for reference");
-  RatioReporter::Compare("BM_EventRaise/100", "BM_IndirectListenerFloor/100", "per listener; for reference");
+  RatioReporter::Compare("BM_EventRaise/10", "BM_DevirtualisedListenerFloor/10", "per listener; for reference");
+  RatioReporter::Compare("BM_EventRaise/100", "BM_DevirtualisedListenerFloor/100", "per listener; for reference");
   RatioReporter::Compare("BM_FrameWithSleepingSequences/100000", "BM_FrameWithSleepingSequences/0",
                          "frame with 100,000 asleep / empty frame; goal: about 1");
   return robo::bench::Main(argc, argv);

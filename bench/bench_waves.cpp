@@ -142,13 +142,18 @@ void BM_Instantiate(benchmark::State& state) {
 }
 BENCHMARK(BM_Instantiate)->Unit(benchmark::kMillisecond);
 
-// Floor: a pooled block per unit with the same logical work, 0 allocations.
+// Floor: a pooled block per unit with the same logical work, 0 allocations; a wave
+// is placed in groups of the same size as the spawner's, one group and one start
+// pass per frame.
 void BM_PooledSpawnFloor(benchmark::State& state) {
   robo::bench::floors::PooledSpawner pool(kUnits);
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     const std::uint64_t before = robo::test::AllocationCount();
-    for (int i = 0; i < kUnits; ++i) pool.Spawn(static_cast<float>(i % 100), 0, static_cast<float>(i / 100));
+    for (int placed = 0; placed < kUnits; placed += kGroupSize) {
+      pool.SpawnGroup(0, 0, 0, kGroupSize);
+      pool.Frame();
+    }
     allocations += robo::test::AllocationCount() - before;
     state.PauseTiming();
     pool.DespawnAll();

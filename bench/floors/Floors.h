@@ -28,13 +28,14 @@ struct Listener {
 // A listener whose OnRaise increments a counter of its own, as the engine
 // benchmark's listener component does.
 std::unique_ptr<Listener> MakeListener();
-// Calls every listener once, last first (the order the engine's events use).
-// Defined next to the listener class: g++ guesses that class, compares the
-// vtable slot and inlines the increment, so this floor makes no call at all.
-void RaiseAll(const std::vector<Listener*>& listeners);
-// The same loop where no listener class is visible (IndirectCalls.cpp): one
-// real indirect call per listener.
+// Calls every listener once, last first (the order the engine's events use),
+// where no listener class is visible (IndirectCalls.cpp): one real indirect call
+// per listener. This is the event floor.
 void RaiseAllIndirect(const std::vector<Listener*>& listeners);
+// The same loop defined next to the listener class: g++ guesses that class,
+// compares the vtable slot and inlines the increment, so it makes no call at all
+// (printed for reference only).
+void RaiseAll(const std::vector<Listener*>& listeners);
 
 // --- sequence resume -----------------------------------------------------------
 // A bare C++20 coroutine resumed from a plain vector of handles: the awaiter
@@ -74,18 +75,25 @@ class StateMachines {
 };
 
 // --- unit spawn: a pooled block per unit ---------------------------------------
-// The same logical work as instantiating a one-collider template under a parent:
-// take a block from a free list, copy name, tag, layer, transform and collider
-// configuration, take three ids from a slot table, link the block under the
-// parent, list it, set the position, call a virtual Awake/OnEnable and queue
-// Start. Every list is reserved: after warm-up nothing is allocated.
+// The same logical work as a wave spawner placing a group of one-collider units
+// under a parent: per group, a square formation spaced by the collider's size;
+// per unit, take a block from a free list, copy the clone's name, tag, layer,
+// transform and collider configuration, take three ids from a slot table, link
+// the block under the parent and list it, turn the world position and rotation
+// into the parent's space, call a virtual Awake and an OnEnable that registers the
+// collider, queue Start, and count the unit deployed and alive. The next frame
+// calls each queued Start. Every list is reserved: after warm-up nothing is
+// allocated.
 class PooledSpawner {
  public:
   explicit PooledSpawner(int capacity);
   ~PooledSpawner();
   PooledSpawner(const PooledSpawner&) = delete;
   PooledSpawner& operator=(const PooledSpawner&) = delete;
-  void Spawn(float x, float y, float z);
+  // Places `count` units in formation around the start point (x, y, z).
+  void SpawnGroup(float x, float y, float z, int count);
+  // The start pass of a frame.
+  void Frame();
   // Returns every unit to the pool (their ids become stale).
   void DespawnAll();
   std::size_t live() const;

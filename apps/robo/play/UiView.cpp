@@ -116,7 +116,7 @@ void CollectItems(const GameObject& o, std::vector<UiItem>& items, bool isPanelR
     item.kind = UiItem::Kind::Button;
     item.text = ButtonText(o);
     item.button = b;
-    item.available = b->interactable && b->isActiveAndEnabled();
+    item.available = b->interactable && b->isActiveAndEnabled() && !platform::InputBlocker::Covering(*b);
     item.group = group;
     MarkBadges(o, item);
     items.push_back(std::move(item));

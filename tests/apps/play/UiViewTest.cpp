@@ -101,6 +101,15 @@ TEST_F(UiViewTest, OnlyActiveEnabledInteractableButtonsAreAvailable) {
   EXPECT_FALSE(frame.panels[0].items[1].available);
 }
 
+TEST_F(UiViewTest, ButtonsUnderALoadingScreenAreNotAvailable) {
+  GameObject& loading = world().CreateGameObject("LoadingScreen");
+  auto& blocker = loading.AddComponent<platform::InputBlocker>();
+  UiFrame frame = CollectUi(world());
+  EXPECT_TRUE(frame.buttons().empty());
+  blocker.SetEnabled(false);
+  EXPECT_EQ(Labels(CollectUi(world())), (std::vector<std::string>{"[S]tart", "[E]xit"}));
+}
+
 TEST_F(UiViewTest, HiddenLayersAreLeftOut) {
   menu->AddComponent<platform::CanvasGroup>().SetAlpha(0.0f);
   EXPECT_TRUE(CollectUi(world()).panels.empty());
