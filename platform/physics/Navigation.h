@@ -130,7 +130,9 @@ class NavMeshSurface final : public Behaviour<NavMeshSurface> {
 
 // Walks the scene's navigation surface towards a destination at `speed` units
 // per second of scaled time, in the ground plane (its height stays as it is).
-// With `updateRotation` it faces the direction it walks in.
+// With `updateRotation` it faces the direction it walks in. When it is destroyed
+// it gives its path's storage to the surface it last used (from its OnDestroy on
+// it has no path and no corners).
 class NavMeshAgent final : public Behaviour<NavMeshAgent> {
  public:
   NavMeshAgent() = default;
