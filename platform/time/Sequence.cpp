@@ -43,6 +43,27 @@ void WaitForSecondsRealtime::await_suspend(Sequence::Handle h) const {
 
 SequenceScheduler::~SequenceScheduler() { StopAll(); }
 
+void SequenceScheduler::FrameList::Grow() noexcept {
+  const std::size_t size = static_cast<std::size_t>(end_ - data_);
+  const std::size_t capacity = data_ ? static_cast<std::size_t>(capacity_ - data_) * 2 : 64;
+  Promise** data = new Promise*[capacity];
+  std::copy(data_, end_, data);
+  delete[] data_;
+  data_ = data;
+  end_ = data + size;
+  capacity_ = data + capacity;
+}
+
+void SequenceScheduler::WaitFrameGrowing(Promise& p) noexcept {
+  p.queueIndex = next_.size();
+  next_.push_back(&p);
+}
+
+void SequenceScheduler::FinishAtWait(Promise& p) noexcept {
+  p.queueIndex = Promise::kWaiting;
+  Finish(p);
+}
+
 SequenceHandle SequenceScheduler::Start(Sequence sequence, Component* owner) {
   if (!sequence) return {};
   Sequence::Handle h = sequence.Release();
@@ -179,14 +200,14 @@ void SequenceScheduler::StopAll() {
 void SequenceScheduler::WaitScaled(Promise& p, float seconds) {
   scaled_.push_back(Timed{time_.scaledNow() + SecondsToMicros(seconds), order_++, frame_, p.slot,
                           slots_[p.slot].generation, epoch_,
-                          static_cast<std::uint32_t>(next_.size())});
+                          next_.size()});
   std::push_heap(scaled_.begin(), scaled_.end(), Later{});
 }
 
 void SequenceScheduler::WaitReal(Promise& p, float seconds) {
   real_.push_back(Timed{time_.realNow() + SecondsToMicros(seconds), order_++, frame_, p.slot,
                         slots_[p.slot].generation, epoch_,
-                        static_cast<std::uint32_t>(next_.size())});
+                        next_.size()});
   std::push_heap(real_.begin(), real_.end(), Later{});
 }
 
@@ -203,7 +224,7 @@ void SequenceScheduler::BeginFrame(std::int64_t frame) {
   } else {
     // A frame whose list was not resumed (no ResumeDue): the two lists join, and
     // the timed waits' places are moved to the joined list.
-    const auto shift = static_cast<std::uint32_t>(current_.size());
+    const std::uint32_t shift = current_.size();
     for (Promise* p : next_) {
       if (p) p->queueIndex += shift;
       current_.push_back(p);
@@ -246,7 +267,7 @@ void SequenceScheduler::ResumeDue() {
   // Index loops: a resumed sequence may start others, which never join these
   // lists (they wait for the next frame, or for their own deadline).
   if (due_.empty()) {
-    for (std::size_t i = 0; i < current_.size(); ++i)
+    for (std::uint32_t i = 0; i < current_.size(); ++i)
       if (Promise* p = current_[i]) Resume(*p);
   } else {
     // Frame waits are in the order they began; merge the timed ones in by where
@@ -254,8 +275,9 @@ void SequenceScheduler::ResumeDue() {
     if (due_.size() > 1)
       std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return a.order < b.order; });
     const std::uint32_t frameEpoch = epoch_ - 1;
-    auto frameFirst = [&](std::size_t i, const Due& d) { return d.epoch == frameEpoch && i < d.index; };
-    std::size_t i = 0, j = 0;
+    auto frameFirst = [&](std::uint32_t i, const Due& d) { return d.epoch == frameEpoch && i < d.index; };
+    std::uint32_t i = 0;
+    std::size_t j = 0;
     for (;;) {
       while (i < current_.size() && !current_[i]) ++i;
       Promise* f = i < current_.size() ? current_[i] : nullptr;

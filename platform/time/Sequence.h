@@ -153,9 +153,10 @@ struct NextFrame {
 // sequences through Component::StartCoroutine.
 //
 // Cost: resuming a sequence after NextFrame is a walk over a list of frames with
-// no lookup; a stop leaves a hole in that list; timed waits sit in a heap per
-// clock and cost nothing until due; stopping a component's sequences visits only
-// its own.
+// no lookup, and the wait itself is inline in the sequence's body (no call; the
+// list's growing and a stop found at the wait are out of line); a stop leaves a
+// hole in that list; timed waits sit in a heap per clock and cost nothing until
+// due; stopping a component's sequences visits only its own.
 class SequenceScheduler {
  public:
   using Promise = Sequence::promise_type;
@@ -185,14 +186,56 @@ class SequenceScheduler {
   void WaitScaled(Promise& p, float seconds);
   void WaitReal(Promise& p, float seconds);
   void WaitFrame(Promise& p) noexcept {
-    p.queueIndex = static_cast<std::uint32_t>(next_.size());
-    next_.push_back(&p);
+    if (next_.full()) [[unlikely]]
+      return WaitFrameGrowing(p);
+    p.queueIndex = next_.size();
+    next_.PushUnchecked(&p);
   }
   void WaitFor(Promise& p, std::uint32_t slot, std::uint32_t generation);
   // Ends a sequence from inside it (it finished, or was stopped while running).
   void FinishFromInside(Promise& p) noexcept { Finish(p); }
+  // The same, for an awaiter that found a stop requested: kept out of the resume path.
+  [[gnu::cold, gnu::noinline]] void FinishAtWait(Promise& p) noexcept;
+  // WaitFrame when the next frame's list is full: kept out of the resume path.
+  [[gnu::noinline]] void WaitFrameGrowing(Promise& p) noexcept;
 
  private:
+  // A list of frames waiting for their turn, in the order they began; holes are
+  // stopped sequences. Grows geometrically and keeps its memory when cleared, so
+  // a steady frame allocates nothing; the growing is out of the resume path.
+  class FrameList {
+   public:
+    FrameList() = default;
+    FrameList(const FrameList&) = delete;
+    FrameList& operator=(const FrameList&) = delete;
+    std::uint32_t size() const { return static_cast<std::uint32_t>(end_ - data_); }
+    bool empty() const { return end_ == data_; }
+    Promise*& operator[](std::uint32_t i) { return data_[i]; }
+    Promise* operator[](std::uint32_t i) const { return data_[i]; }
+    Promise** begin() { return data_; }
+    Promise** end() { return end_; }
+    bool full() const { return end_ == capacity_; }
+    void PushUnchecked(Promise* p) noexcept { *end_++ = p; }
+    void push_back(Promise* p) noexcept {
+      if (full()) [[unlikely]]
+        Grow();
+      PushUnchecked(p);
+    }
+    void clear() { end_ = data_; }
+    void swap(FrameList& o) noexcept {
+      std::swap(data_, o.data_);
+      std::swap(end_, o.end_);
+      std::swap(capacity_, o.capacity_);
+    }
+    ~FrameList() { delete[] data_; }
+
+   private:
+    [[gnu::noinline]] void Grow() noexcept;
+    Promise** data_ = nullptr;
+    Promise** end_ = nullptr;
+    Promise** capacity_ = nullptr;
+  };
+
   struct Slot {
     Promise* promise = nullptr;
     std::uint32_t generation = 1;
@@ -244,8 +287,8 @@ class SequenceScheduler {
   std::vector<Timed> scaled_;
   std::vector<Timed> real_;
   // Frame waits in the order they began; holes are stopped sequences.
-  std::vector<Promise*> next_;     // resumed in the next frame
-  std::vector<Promise*> current_;  // resumed in this frame
+  FrameList next_;     // resumed in the next frame
+  FrameList current_;  // resumed in this frame
   std::uint32_t epoch_ = 1;        // counts frame lists: next_'s; current_'s is epoch_ - 1
   std::vector<Due> due_;
   std::vector<Timed> deferred_;
@@ -266,8 +309,7 @@ inline void Sequence::promise_type::FinalAwaiter::await_suspend(std::coroutine_h
 inline void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
   Sequence::promise_type& p = h.promise();
   if (p.stopRequested) [[unlikely]] {
-    p.queueIndex = Sequence::promise_type::kWaiting;
-    p.scheduler->FinishFromInside(p);
+    p.scheduler->FinishAtWait(p);
     return;
   }
   p.scheduler->WaitFrame(p);

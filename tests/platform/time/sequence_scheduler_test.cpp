@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,63 @@ TEST_F(SequenceSchedulerTest, FrameAndTimedWaitsFallingDueTogetherResumeInTheOrd
   h.StartCoroutine(frameThen(trace, "frame 6"));
   Step();
   EXPECT_EQ(trace, (Trace{"frame 1", "scaled 2", "frame 3", "real 4", "scaled 5", "frame 6"}));
+}
+
+// Hundreds of waits: the frame lists grow while a frame is resumed, and the places
+// taken before and after a growth still order the timed waits merged in and mark
+// the holes that stops leave.
+TEST_F(SequenceSchedulerTest, LongFrameListsKeepTheirOrderAndHolesAcrossGrowth) {
+  Host& h = MakeHost("h");
+  constexpr int kCount = 300;
+  auto worker = [](Trace& t, int i) -> Sequence {
+    for (;;) {
+      t.push_back(std::to_string(i));
+      if (i % 7 == 0)
+        co_await WaitForSeconds{0.0f};
+      else
+        co_await NextFrame{};
+    }
+  };
+  std::vector<SequenceHandle> handles;
+  for (int i = 0; i < kCount; ++i) handles.push_back(h.StartCoroutine(worker(trace, i)));
+  // Last in every frame: stops sequences already resumed in that frame, whose
+  // places are in the next frame's list.
+  std::vector<int> stopInFrame = {64, 200, 7};
+  h.StartCoroutine([](Host& host, Trace& t, std::vector<SequenceHandle>& all, const std::vector<int>& victims) -> Sequence {
+    co_await NextFrame{};
+    for (int v : victims) host.StopCoroutine(all[static_cast<std::size_t>(v)]);
+    t.push_back("stop");
+    co_await NextFrame{};
+  }(h, trace, handles, stopInFrame));
+
+  auto expected = [&](const std::vector<int>& stopped) {
+    Trace e;
+    for (int i = 0; i < kCount; ++i)
+      if (std::find(stopped.begin(), stopped.end(), i) == stopped.end()) e.push_back(std::to_string(i));
+    return e;
+  };
+  trace.clear();
+  Step();
+  Trace first = expected({});
+  first.push_back("stop");
+  EXPECT_EQ(trace, first);
+
+  trace.clear();
+  Step();
+  EXPECT_EQ(trace, expected(stopInFrame));
+
+  std::vector<int> stopped = stopInFrame;
+  for (int v : {0, 63, 65, 128, 256, 299}) {
+    h.StopCoroutine(handles[static_cast<std::size_t>(v)]);
+    stopped.push_back(v);
+  }
+  trace.clear();
+  StepFrames(2);
+  Trace twice = expected(stopped);
+  Trace again = twice;
+  twice.insert(twice.end(), again.begin(), again.end());
+  EXPECT_EQ(trace, twice);
+  EXPECT_EQ(world().sequences().RunningCount(), static_cast<std::size_t>(kCount) - stopped.size());
 }
 
 TEST_F(SequenceSchedulerTest, DestroyingOneOwnerStopsOnlyItsOwnSequencesAndWakesTheirWaiters) {
