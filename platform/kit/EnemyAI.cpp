@@ -64,7 +64,7 @@ void EnemyAI::Update() {
     if (!inReach_) attackClock_ = 0.0f;
     inReach_ = true;
     Stand();
-    TurnTowards(transform(), toTarget, 720.0f * dt);
+    TurnTowards(transform(), toTarget, 720.0f * dt, turn_);
     attackClock_ += dt;
     if (attackClock_ >= attackInterval) {
       attackClock_ -= attackInterval;
@@ -101,7 +101,7 @@ void EnemyAI::Chase(Vector3 goal, Vector3 me, float dt) {
   const float move = std::min(moveSpeed * dt, std::max(0.0f, distance - attackRange * 0.5f));
   if (distance > 1e-5f) {
     transform().SetPosition(me + step / distance * move);
-    TurnTowards(transform(), step, 720.0f * dt);
+    TurnTowards(transform(), step, 720.0f * dt, turn_);
   }
 }
 

@@ -29,6 +29,7 @@
 #include "platform/core/Object.h"
 #include "platform/kit/CombatHooks.h"
 #include "platform/kit/Damageable.h"
+#include "platform/kit/Steering.h"
 
 namespace platform {
 
@@ -91,6 +92,7 @@ class EnemyAI final : public Behaviour<EnemyAI>, public IDamageable, public Insp
   Ref<ICombatHooks> hooks_;
   Ref<NavMeshAgent> agent_;
   Ref<GameObject> target_;
+  TurnMemo turn_;
   float lookLeft_ = 0.0f;
   float repathLeft_ = 0.0f;
   float attackClock_ = 0.0f;

@@ -1,7 +1,9 @@
 #include "platform/kit/Steering.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/Transform.h"
 #include "platform/physics/Navigation.h"
@@ -9,6 +11,25 @@
 namespace platform {
 
 float HeadingOf(Vector3 d) { return std::atan2(d.x, d.z) * Mathf::Rad2Deg; }
+
+// Euler(0, y, 0) is qy * qx * qz with qx = AngleAxis(0, right) and
+// qz = AngleAxis(0, forward), each exactly {0, 0, 0, 1}. qy is AngleAxis(y, up)
+// with its unit axis (0, 1, 0) written in: the same products, so signed zeros and
+// NaNs come out as they did. The two products with the identity stay for the
+// same reason.
+Quaternion HeadingRotation(float yDeg) {
+  const float half = yDeg * Mathf::Deg2Rad * 0.5f;
+  const float s = std::sin(half);
+  const Quaternion qy{0.0f * s, 1.0f * s, 0.0f * s, std::cos(half)};
+  return qy * Quaternion::identity() * Quaternion::identity();
+}
+
+namespace {
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameBits(Quaternion a, Quaternion b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+}  // namespace
 
 void TurnTowards(Transform& t, Vector3 direction, float maxDegrees) {
   direction.y = 0.0f;
@@ -19,13 +40,36 @@ void TurnTowards(Transform& t, Vector3 direction, float maxDegrees) {
   float wanted = HeadingOf(direction);
   float delta = std::remainder(wanted - current, 360.0f);
   if (std::fabs(delta) > maxDegrees) delta = delta > 0.0f ? maxDegrees : -maxDegrees;
-  t.SetRotation(Quaternion::Euler(0.0f, current + delta, 0.0f));
+  t.SetRotation(HeadingRotation(current + delta));
+}
+
+void TurnTowards(Transform& t, Vector3 direction, float maxDegrees, TurnMemo& memo) {
+  direction.y = 0.0f;
+  if (direction.sqrMagnitude() < 1e-8f) return;
+  // Everything the turn reads: the world rotation is the parent's times the local one.
+  const Transform* parent = t.parent();
+  const Quaternion parentRotation = parent ? parent->rotation() : Quaternion::identity();
+  if (memo.valid_ && memo.parented_ == (parent != nullptr) && SameBits(memo.localIn_, t.localRotation) &&
+      SameBits(memo.directionX_, direction.x) && SameBits(memo.directionZ_, direction.z) &&
+      SameBits(memo.maxDegrees_, maxDegrees) && (!parent || SameBits(memo.parentRotation_, parentRotation))) {
+    t.localRotation = memo.localOut_;
+    return;
+  }
+  memo.valid_ = true;
+  memo.parented_ = parent != nullptr;
+  memo.parentRotation_ = parentRotation;
+  memo.localIn_ = t.localRotation;
+  memo.directionX_ = direction.x;
+  memo.directionZ_ = direction.z;
+  memo.maxDegrees_ = maxDegrees;
+  TurnTowards(t, direction, maxDegrees);
+  memo.localOut_ = t.localRotation;
 }
 
 void FollowAtOffset(Transform& self, const Transform& target, Vector3 offset, float lookHeight) {
   Vector3 f = target.forward();
   f.y = 0.0f;
-  Quaternion heading = f.sqrMagnitude() < 1e-8f ? Quaternion::identity() : Quaternion::Euler(0.0f, HeadingOf(f), 0.0f);
+  Quaternion heading = f.sqrMagnitude() < 1e-8f ? Quaternion::identity() : HeadingRotation(HeadingOf(f));
   const Vector3 focus = target.position() + Vector3{0.0f, lookHeight, 0.0f};
   self.SetPosition(target.position() + heading * offset);
   self.LookAt(focus);

@@ -44,6 +44,31 @@ class GroundConstraint {
 // direction `direction`, by at most `maxDegrees`.
 void TurnTowards(Transform& t, Vector3 direction, float maxDegrees);
 
+// What the last TurnTowards through it did to one transform: a call whose inputs
+// are the same, bit for bit (the transform's local rotation, its parent's
+// rotation, the direction and the limit), gives that transform the same rotation
+// again without recomputing it. A turner that has reached its heading and faces a
+// target that stands still repeats the same call every frame. The result never
+// depends on what the memo holds; one memo per turned transform makes it useful.
+class TurnMemo {
+ private:
+  friend void TurnTowards(Transform& t, Vector3 direction, float maxDegrees, TurnMemo& memo);
+  bool valid_ = false;
+  bool parented_ = false;
+  Quaternion parentRotation_;
+  Quaternion localIn_;
+  float directionX_ = 0.0f, directionZ_ = 0.0f, maxDegrees_ = 0.0f;
+  Quaternion localOut_;
+};
+
+// TurnTowards(t, direction, maxDegrees) with the same result, repeated from
+// `memo` when nothing it reads has changed since its last call.
+void TurnTowards(Transform& t, Vector3 direction, float maxDegrees, TurnMemo& memo);
+
+// Quaternion::Euler(0, yDeg, 0), bit for bit, without computing the two rotations
+// by 0 degrees (they are exactly the identity).
+Quaternion HeadingRotation(float yDeg);
+
 // Places `self` at `offset` in the target's heading frame (x right, y up, z
 // forward, turning with the target about up only) and points it at the target
 // raised by `lookHeight`.

@@ -1,6 +1,7 @@
 #include "platform/physics/Navigation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -168,14 +169,22 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
   for (int c = end; c != -1; c = parent_[static_cast<std::size_t>(c)]) cells_.push_back(c);
   std::reverse(cells_.begin(), cells_.end());
 
-  path.status = found ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
-  path.corners.push_back({from.x, origin_.y, from.z});
-  for (std::size_t i = 1; i + 1 < cells_.size(); ++i) {
+  auto turnsAt = [this](std::size_t i) {
     const int a = cells_[i - 1], b = cells_[i], c = cells_[i + 1];
     const int d1x = b % width_ - a % width_, d1z = b / width_ - a / width_;
     const int d2x = c % width_ - b % width_, d2z = c / width_ - b / width_;
-    if (d1x != d2x || d1z != d2z) path.corners.push_back(CellCenter(b % width_, b / width_));
-  }
+    return d1x != d2x || d1z != d2z;
+  };
+  std::size_t count = 2;
+  for (std::size_t i = 1; i + 1 < cells_.size(); ++i) count += turnsAt(i) ? 1 : 0;
+  // One allocation for a path without storage; a little room to spare, so that a
+  // buffer passed on to the next path of a similar length fits it.
+  if (path.corners.capacity() < count) path.corners.reserve(std::max<std::size_t>(8, std::bit_ceil(count)));
+
+  path.status = found ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
+  path.corners.push_back({from.x, origin_.y, from.z});
+  for (std::size_t i = 1; i + 1 < cells_.size(); ++i)
+    if (turnsAt(i)) path.corners.push_back(CellCenter(cells_[i] % width_, cells_[i] / width_));
   path.corners.push_back(found ? Vector3{to.x, origin_.y, to.z} : CellCenter(end % width_, end / width_));
   return path.status;
 }
@@ -205,6 +214,21 @@ void NavMeshSurface::OnEnable() {
 void NavMeshSurface::OnDisable() {
   auto& list = NavSurfaces::Of(world()).list;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+NavMeshPathStatus NavMeshSurface::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) const {
+  if (path.corners.capacity() == 0 && !spareCorners_.empty()) {
+    path.corners.swap(spareCorners_.back());
+    spareCorners_.pop_back();
+  }
+  return grid.CalculatePath(from, to, path);
+}
+
+void NavMeshSurface::RecycleCorners(std::vector<Vector3>& corners) const {
+  if (corners.capacity() == 0) return;
+  corners.clear();
+  spareCorners_.push_back(std::move(corners));
+  corners = {};
 }
 
 NavMeshSurface* NavMeshSurface::Find(const World& world) {
@@ -289,6 +313,12 @@ bool NavMeshAgent::SetPath(NavMeshPath&& path, Vector3 target) {
   hasPath_ = ok && path_.corners.size() > 1;
   if (hasPath_) PauseUpdates(false);
   return ok;
+}
+
+void NavMeshAgent::OnDestroy() {
+  if (const NavMeshSurface* s = surface_.get()) s->RecycleCorners(path_.corners);
+  hasPath_ = false;
+  nextCorner_ = 0;
 }
 
 void NavMeshAgent::ResetPath() {

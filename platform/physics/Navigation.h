@@ -108,20 +108,31 @@ class NavMeshSurface final : public Behaviour<NavMeshSurface> {
   // surfaces list themselves with their world, so this is not a search of the scene.
   static NavMeshSurface* Find(const World& world);
 
-  NavMeshPathStatus CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) const {
-    return grid.CalculatePath(from, to, path);
-  }
+  // Fills `path` from `grid`. A path without storage of its own (a new one, or one
+  // whose corners were handed to an agent) first takes a corner buffer given back
+  // through RecycleCorners, so agents placed where others were removed allocate
+  // nothing for their paths.
+  NavMeshPathStatus CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) const;
+  // Keeps the storage of `corners` for a later path (NavMeshAgent gives its own
+  // back when it is destroyed); `corners` is left empty either way.
+  void RecycleCorners(std::vector<Vector3>& corners) const;
+  std::size_t spareCornerBuffers() const { return spareCorners_.size(); }
 
   void OnDrawGizmos() override;
 
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  mutable std::vector<std::vector<Vector3>> spareCorners_;
 };
 
 // Walks the scene's navigation surface towards a destination at `speed` units
 // per second of scaled time, in the ground plane (its height stays as it is).
-// With `updateRotation` it faces the direction it walks in.
+// With `updateRotation` it faces the direction it walks in. When it is destroyed
+// it gives its path's storage to the surface it last used (from its OnDestroy on
+// it has no path and no corners).
 class NavMeshAgent final : public Behaviour<NavMeshAgent> {
  public:
   NavMeshAgent() = default;
@@ -157,6 +168,7 @@ class NavMeshAgent final : public Behaviour<NavMeshAgent> {
 
  protected:
   void Update() override;
+  void OnDestroy() override;
 
  private:
   NavMeshSurface* Surface() const;

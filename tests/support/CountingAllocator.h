@@ -1,18 +1,17 @@
 #pragma once
 // Replaces the global allocation operators of the program that includes this
 // header with counting ones, and defines a steady-state load for allocation
-// checks. Include it from exactly one source file of a program.
+// checks. Include it from exactly one source file of a program; the program's
+// other files read the count through AllocationCount.h.
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
 #include "platform/Engine.h"
+#include "support/AllocationCount.h"
 
 namespace robo::test {
-inline std::atomic<std::uint64_t> g_allocations{0};
-inline std::uint64_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
 
 // Updates every frame and runs a sequence over reused waits on both clocks and
 // frame waits: everything a steady frame does.

@@ -7,12 +7,23 @@
 using platform::NavMeshAgent;
 using platform::NavMeshPathStatus;
 
+std::shared_ptr<Skirmora::EndPoints::EndPointList> SetAgentDestination::NewList() {
+  return std::allocate_shared<Skirmora::EndPoints::EndPointList>(
+      platform::pool::Allocator<Skirmora::EndPoints::EndPointList>());
+}
+
 void SetAgentDestination::Awake() { agent = GetComponent<NavMeshAgent>(); }
+
+void SetAgentDestination::GiveBackPath() {
+  if (path.corners.capacity() == 0) return;
+  if (const platform::NavMeshSurface* surface = platform::NavMeshSurface::Find(world()))
+    surface->RecycleCorners(path.corners);
+}
 
 void SetAgentDestination::CalculateValidPath(std::shared_ptr<Skirmora::EndPoints::EndPointList> endPoints,
                                              int presetIndex) {
   if (!endPointsCopied) {
-    localEndPoints = endPoints ? std::move(endPoints) : std::make_shared<Skirmora::EndPoints::EndPointList>();
+    localEndPoints = endPoints ? std::move(endPoints) : NewList();
     endPointsCopied = true;
   }
   if (!agent) agent = GetComponent<NavMeshAgent>();
@@ -34,6 +45,7 @@ void SetAgentDestination::CalculateValidPath(std::shared_ptr<Skirmora::EndPoints
     }
     if (status != NavMeshPathStatus::PathComplete) {
       if (count < 2) {
+        GiveBackPath();
         world().Destroy(gameObject());
         return;
       }
@@ -44,6 +56,7 @@ void SetAgentDestination::CalculateValidPath(std::shared_ptr<Skirmora::EndPoints
     const platform::Vector3 destination = target->position();
     transform().SetRotation(platform::Quaternion::LookRotation(destination, platform::Vector3::up()));
     navAgent->SetPath(std::move(path), destination);
+    GiveBackPath();
     return;
   }
 }

@@ -34,8 +34,7 @@ class SetAgentDestination final : public platform::Behaviour<SetAgentDestination
   SetAgentDestination(const SetAgentDestination& o) : Behaviour(o) {}
 
   platform::Ref<platform::NavMeshAgent> agent;
-  std::shared_ptr<Skirmora::EndPoints::EndPointList> localEndPoints =
-      std::make_shared<Skirmora::EndPoints::EndPointList>();
+  std::shared_ptr<Skirmora::EndPoints::EndPointList> localEndPoints = NewList();
   bool endPointsCopied = false;
 
   // `presetIndex`: a position in `endPoints`, or -1 for a random one.
@@ -45,5 +44,11 @@ class SetAgentDestination final : public platform::Behaviour<SetAgentDestination
   void Awake() override;
 
  private:
+  // A new empty list of its own, from the engine's pool: a unit from a warm pool
+  // allocates nothing for it.
+  static std::shared_ptr<Skirmora::EndPoints::EndPointList> NewList();
+  // Gives storage left in `path` back to the navigation surface.
+  void GiveBackPath();
+
   platform::NavMeshPath path;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/debug/DebugDraw.h"
 #include "platform/physics/Navigation.h"
@@ -210,6 +211,45 @@ TEST_F(NavAgentTest, WithoutAnActiveSurfaceEveryPathIsInvalid) {
   EXPECT_TRUE(agent.isOnNavMesh());
   surface.gameObject().SetActive(false);
   EXPECT_FALSE(agent.CalculatePath({1, 0, 1}, path));
+}
+
+TEST_F(NavAgentTest, ADestroyedAgentsCornersServeTheNextNewPathWithTheSameResult) {
+  NavGrid grid = OpenGrid();
+  for (int z = 0; z < 9; ++z) grid.SetBlocked(5, z);
+  NavMeshSurface& surface = MakeSurface(grid);
+  NavMeshAgent& first = MakeAgent({1.5f, 0, 0.5f}, 3.0f);
+  ASSERT_TRUE(first.SetDestination({8.5f, 0, 0.5f}));
+  const std::vector<Vector3> walked = first.path().corners;
+  ASSERT_GT(walked.size(), 2u);
+  const Vector3* storage = first.path().corners.data();
+  world().Destroy(first.gameObject());
+  EXPECT_EQ(surface.spareCornerBuffers(), 0u) << "given back when destroyed, not before";
+  Step();
+  EXPECT_EQ(surface.spareCornerBuffers(), 1u);
+
+  // A new path takes the storage; its corners are those of a fresh search.
+  NavMeshAgent& second = MakeAgent({0.5f, 0, 9.5f}, 3.0f);
+  NavMeshPath path;
+  ASSERT_TRUE(second.CalculatePath({8.5f, 0, 0.5f}, path));
+  EXPECT_EQ(surface.spareCornerBuffers(), 0u);
+  EXPECT_EQ(path.corners.data(), storage);
+  NavMeshPath fresh;
+  grid.CalculatePath({0.5f, 0, 9.5f}, {8.5f, 0, 0.5f}, fresh);
+  EXPECT_EQ(path.corners, fresh.corners);
+  EXPECT_EQ(path.status, fresh.status);
+
+  // A path that has storage keeps its own; an empty buffer is not kept.
+  std::vector<Vector3> none;
+  surface.RecycleCorners(none);
+  EXPECT_EQ(surface.spareCornerBuffers(), 0u);
+  ASSERT_TRUE(second.SetPath(std::move(path), {8.5f, 0, 0.5f}));
+  EXPECT_EQ(second.path().corners, fresh.corners);
+  world().Destroy(second.gameObject());
+  Step();
+  ASSERT_EQ(surface.spareCornerBuffers(), 1u);
+  ASSERT_EQ(surface.CalculatePath({0.5f, 0, 0.5f}, {2.5f, 0, 0.5f}, fresh), NavMeshPathStatus::PathComplete);
+  EXPECT_EQ(surface.spareCornerBuffers(), 1u);
+  EXPECT_EQ(fresh.corners, (std::vector<Vector3>{{0.5f, 0, 0.5f}, {2.5f, 0, 0.5f}}));
 }
 
 TEST_F(NavAgentTest, SurfaceDrawsItsOutlineAndBlockedRuns) {
