@@ -69,11 +69,11 @@ bool IsIdentityPose(const Vector3& p, const Quaternion& r, const Vector3& s) {
 }  // namespace
 
 bool Transform::UnderIdentityPose() const {
-  if (!parent_) return false;
-  Vector3 p, s;
-  Quaternion r;
-  parent_->GetWorldPose(p, r, s);
-  return IsIdentityPose(p, r, s);
+  const Transform* p = parent_;
+  if (!p) return false;
+  if (!p->parent_) return IsIdentityPose(p->localPosition, p->localRotation, p->localScale);
+  const PoseCache& c = p->Pose();
+  return IsIdentityPose(c.position, c.rotation, c.scale);
 }
 
 Vector3 Transform::position() const {
