@@ -427,7 +427,8 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
     if (residence != Residence::Template)
       copy.activeInHierarchy_ = copy.activeSelf_ && (under ? under->gameObject().activeInHierarchy_ : true);
     SceneChanged();
-    if (setupDepth_ > 0 && residence != Residence::Template) pendingObjects_.push_back(Ref<GameObject>(copy));
+    // Made in place: a new object is never among a remap table's originals.
+    if (setupDepth_ > 0 && residence != Residence::Template) pendingObjects_.emplace_back(copy);
     cloneRemap_.Target(node.objectEntry, &copy, copy.id());
     cloneRemap_.Target(node.transformEntry, &t, t.id());
     for (std::uint32_t k = 0; k < node.componentCount; ++k) {
