@@ -633,7 +633,8 @@ void World::Sync(Component& c) {
     c.OnEnable();
     if (c.live_ && !c.started_ && !c.startQueued_ && !c.destroying_) {
       c.startQueued_ = true;
-      pendingStarts_.push_back(Ref<Component>(c));
+      // Made in place: no remap table is active outside a setup.
+      pendingStarts_.emplace_back(c);
     }
   } else if (!want && c.live_) {
     c.live_ = false;
