@@ -319,7 +319,7 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
       std::unique_ptr<Component> owned(c);
       c->gameObject_ = p.object;
       c->attachOrder_ = Component::nextAttachOrder_++;
-      c->wantsUpdate_ = c->OverridesUpdate();
+      c->wantsUpdate_ = p.overridesUpdate;
       c->BindIdentity(p.id);
       // The object is already listed for the setup's lifecycle pass.
       p.object->components_.push_back(std::move(owned));
@@ -355,7 +355,7 @@ void AddPlanNode(detail::ClonePlan& plan, const GameObject& original, std::uint3
   std::uint32_t count = 0;
   for (const Component* c : components) {
     if (c == &original.transform()) continue;
-    plan.copies.push_back(Plan::Copy{c, static_cast<std::uint32_t>(plan.entries.size())});
+    plan.copies.push_back(Plan::Copy{c, static_cast<std::uint32_t>(plan.entries.size()), true});
     plan.entries.push_back({c->id(), dynamic_cast<const void*>(c), nullptr, {}});
     ++count;
   }
@@ -402,7 +402,10 @@ const detail::ClonePlan& World::PlanOf(const GameObject& original) {
     node.objectEntry = position[node.objectEntry];
     node.transformEntry = position[node.transformEntry];
   }
-  for (Plan::Copy& c : plan.copies) c.entry = position[c.entry];
+  for (Plan::Copy& c : plan.copies) {
+    c.entry = position[c.entry];
+    c.overridesUpdate = c.original->OverridesUpdate();
+  }
   plan.valid = true;
   return plan;
 }
@@ -436,7 +439,7 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
       void* storage = c.original->AllocateCopyStorage();
       ObjectId id = ObjectRegistry::Reserve();
       cloneRemap_.Target(c.entry, storage, id);
-      cloneCopies_.push_back({&copy, c.original, storage, id});
+      cloneCopies_.push_back({&copy, c.original, storage, id, c.overridesUpdate});
     }
   }
   return *root;

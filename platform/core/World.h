@@ -70,6 +70,10 @@ struct ClonePlan {
   struct Copy {
     const Component* original;
     std::uint32_t entry;
+    // Component::OverridesUpdate of the original; a copy's class is the
+    // original's, or (for a class derived from a Behaviour's Self without its
+    // own) Self, for which true is the safe answer.
+    bool overridesUpdate;
   };
   std::vector<Node> nodes;
   std::vector<Copy> copies;
@@ -293,6 +297,7 @@ class World {
     const Component* original;
     void* storage;
     ObjectId id;
+    bool overridesUpdate;
   };
   detail::CloneRemap cloneRemap_;
   std::vector<PendingCopy> cloneCopies_;
