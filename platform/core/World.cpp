@@ -331,7 +331,13 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
     }
     if (made < cloneCopies_.size()) ObjectRegistry::CancelReservation(cloneCopies_[made].id);
     cloneCopies_.clear();
+    cloneRemap_.Clear();
     detail::activeCloneRemap = savedActive;
+    // A copy constructor that instantiated may catch this and go on with its own copy.
+    if (nested) {
+      cloneRemap_ = std::move(savedRemap);
+      cloneCopies_ = std::move(savedCopies);
+    }
     throw;
   }
   detail::activeCloneRemap = savedActive;

@@ -261,6 +261,56 @@ TEST_F(InstantiateOrderTest, ACopyConstructorThatThrowsLeavesNoReservedIds) {
   EXPECT_EQ(Shape(copy), Shape(tpl));
 }
 
+// A copy constructor that catches the failure of an Instantiate it makes: its own
+// copy goes on with every component, its references redirected, and no id kept
+// for the failed copy.
+struct Catching : Behaviour<Catching> {
+  Catching() = default;
+  Catching(const Catching& o) : Behaviour<Catching>(o), fragileTemplate(o.fragileTemplate) {
+    try {
+      if (fragileTemplate) World::Current().Instantiate(*fragileTemplate);
+    } catch (const std::runtime_error&) {
+      caught = true;
+    }
+    self = o.self;
+  }
+  Ref<GameObject> fragileTemplate;
+  Ref<GameObject> self;
+  bool caught = false;
+};
+
+TEST_F(InstantiateOrderTest, ACopyGoesOnAfterItsCopyConstructorCaughtANestedFailure) {
+  bool fail = true;
+  GameObject& fragile = world().CreateTemplate("fragile");
+  fragile.AddComponent<Tagged>();
+  fragile.AddComponent<Fragile>().fail = &fail;
+  fragile.AddComponent<Tagged>();
+  GameObject& tpl = world().CreateTemplate("unit");
+  tpl.AddComponent<Tagged>().value = 1;
+  Catching& catching = tpl.AddComponent<Catching>();
+  catching.fragileTemplate = fragile;
+  catching.self = tpl;
+  tpl.AddComponent<Tagged>().value = 2;
+  world().CreateGameObject("child", &tpl.transform()).AddComponent<Tagged>().value = 3;
+  for (int round = 0; round < 2; ++round) {
+    const std::size_t objects = world().AllObjects().size();
+    std::size_t components = 0;
+    for (GameObject* g : world().AllObjects()) components += g->components().size();
+    const std::size_t live = ObjectRegistry::LiveCount();
+    GameObject& copy = world().Instantiate(tpl);
+    EXPECT_EQ(Shape(copy), Shape(tpl));
+    Catching* c = copy.GetComponent<Catching>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->caught);
+    EXPECT_EQ(c->self.get(), &copy);
+    EXPECT_EQ(c->fragileTemplate.get(), &fragile);
+    std::size_t componentsAfter = 0;
+    for (GameObject* g : world().AllObjects()) componentsAfter += g->components().size();
+    EXPECT_EQ(ObjectRegistry::LiveCount() - live,
+              (world().AllObjects().size() - objects) + (componentsAfter - components));
+  }
+}
+
 TEST_F(InstantiateOrderTest, ARefToADestroyedCopyStaysAbsentWhenItsSlotIsReused) {
   GameObject& tpl = world().CreateTemplate("unit");
   tpl.AddComponent<Tagged>();
