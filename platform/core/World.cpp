@@ -303,6 +303,7 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
   const detail::CloneRemap* savedActive = detail::activeCloneRemap;
   bool nested = savedActive != nullptr || !cloneCopies_.empty();
   if (nested) {
+    cloneRemap_.OwnKeys();
     savedRemap = std::move(cloneRemap_);
     savedCopies = std::move(cloneCopies_);
   }
@@ -356,13 +357,13 @@ void AddPlanNode(detail::ClonePlan& plan, const GameObject& original, std::uint3
   using Plan = detail::ClonePlan;
   const auto entry = static_cast<std::uint32_t>(plan.entries.size());
   plan.nodes.push_back(Plan::Node{&original, parent, static_cast<std::uint32_t>(plan.copies.size()), 0, entry, entry + 1});
-  plan.entries.push_back({original.id(), &original, nullptr, {}});
-  plan.entries.push_back({original.transform().id(), &original.transform(), nullptr, {}});
+  plan.entries.push_back({original.id(), &original});
+  plan.entries.push_back({original.transform().id(), &original.transform()});
   std::uint32_t count = 0;
   for (const Component* c : components) {
     if (c == &original.transform()) continue;
     plan.copies.push_back(Plan::Copy{c, static_cast<std::uint32_t>(plan.entries.size()), true});
-    plan.entries.push_back({c->id(), dynamic_cast<const void*>(c), nullptr, {}});
+    plan.entries.push_back({c->id(), dynamic_cast<const void*>(c)});
     ++count;
   }
   plan.nodes.back().componentCount = count;
@@ -398,7 +399,7 @@ const detail::ClonePlan& World::PlanOf(const GameObject& original) {
   std::sort(order.begin(), order.end(),
             [&](std::uint32_t a, std::uint32_t b) { return plan.entries[a].from.slot < plan.entries[b].from.slot; });
   std::vector<std::uint32_t> position(n);
-  std::vector<detail::CloneRemap::Entry> sorted(n);
+  std::vector<detail::CloneRemap::Key> sorted(n);
   for (std::size_t k = 0; k < n; ++k) {
     position[order[k]] = static_cast<std::uint32_t>(k);
     sorted[k] = plan.entries[order[k]];
@@ -713,19 +714,17 @@ void World::FlushPending() {
 
 // --- instantiation remap ----------------------------------------------------
 
-const detail::CloneRemap::Entry* detail::CloneRemap::Find(ObjectId id) const {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), id.slot,
-                             [](const Entry& e, std::uint32_t slot) { return e.from.slot < slot; });
-  return it != entries_.end() && it->from == id ? &*it : nullptr;
+void detail::CloneRemap::Redirect(ObjectId& id, const void*& p) const {
+  const Key* end = keys_ + count_;
+  const Key* k = std::lower_bound(keys_, end, id.slot, [](const Key& e, std::uint32_t slot) { return e.from.slot < slot; });
+  if (k == end || !(k->from == id)) return;
+  const Entry& e = targets_[static_cast<std::size_t>(k - keys_)];
+  std::ptrdiff_t offset = static_cast<const char*>(p) - static_cast<const char*>(k->fromBase);
+  p = static_cast<const char*>(e.toBase) + offset;
+  id = e.to;
 }
 
-void detail::RedirectIntoClone(const CloneRemap& remap, ObjectId& id, const void*& p) {
-  const CloneRemap::Entry* e = remap.Find(id);
-  if (!e) return;
-  std::ptrdiff_t offset = static_cast<const char*>(p) - static_cast<const char*>(e->fromBase);
-  p = static_cast<const char*>(e->toBase) + offset;
-  id = e->to;
-}
+void detail::RedirectIntoClone(const CloneRemap& remap, ObjectId& id, const void*& p) { remap.Redirect(id, p); }
 
 // --- finding ----------------------------------------------------------------
 

@@ -31,25 +31,46 @@ namespace detail {
 // components (see activeCloneRemap in Object.h).
 class CloneRemap {
  public:
-  struct Entry {
+  // An original of the tree, by slot.
+  struct Key {
     ObjectId from;
     const void* fromBase;  // the original's complete object
-    void* toBase;          // the copy's complete object (possibly not made yet)
+  };
+  // Its copy (possibly not made yet).
+  struct Entry {
+    void* toBase;  // the copy's complete object
     ObjectId to;
   };
-  void Clear() { entries_.clear(); }
-  // Takes entries already in slot order (a plan's); their targets are filled in
-  // with Target before the copies are made.
-  void Load(const std::vector<Entry>& sorted) { entries_.assign(sorted.begin(), sorted.end()); }
-  void Target(std::uint32_t index, void* toBase, ObjectId to) {
-    entries_[index].toBase = toBase;
-    entries_[index].to = to;
+  void Clear() {
+    keys_ = nullptr;
+    count_ = 0;
   }
-  const Entry& At(std::uint32_t index) const { return entries_[index]; }
-  const Entry* Find(ObjectId id) const;
+  // Reads the keys from `sorted` (a plan's, in slot order) without copying them:
+  // they must stay as they are while the table is in use, or be made the table's
+  // own first (OwnKeys). Targets are filled in with Target before the copies are
+  // made.
+  void Load(const std::vector<Key>& sorted) {
+    keys_ = sorted.data();
+    count_ = sorted.size();
+    if (targets_.size() < count_) targets_.resize(count_);
+  }
+  // Copies the keys into the table: for a table set aside while a copy
+  // constructor instantiates, which may work out a plan again.
+  void OwnKeys() {
+    if (keys_ == owned_.data()) return;
+    owned_.assign(keys_, keys_ + count_);
+    keys_ = owned_.data();
+  }
+  void Target(std::uint32_t index, void* toBase, ObjectId to) { targets_[index] = Entry{toBase, to}; }
+  const Entry& At(std::uint32_t index) const { return targets_[index]; }
+  // Redirects when `id` is one of the originals; `p` points into the object named by it.
+  void Redirect(ObjectId& id, const void*& p) const;
 
  private:
-  std::vector<Entry> entries_;  // by slot
+  const Key* keys_ = nullptr;
+  std::size_t count_ = 0;
+  std::vector<Key> owned_;
+  std::vector<Entry> targets_;  // by the keys' positions; at least count_
 };
 
 // What copying a tree takes, worked out once per original and kept on it until
@@ -77,7 +98,7 @@ struct ClonePlan {
   };
   std::vector<Node> nodes;
   std::vector<Copy> copies;
-  std::vector<CloneRemap::Entry> entries;  // by slot; targets left empty
+  std::vector<CloneRemap::Key> entries;  // by slot
   bool valid = false;
 };
 }  // namespace detail

@@ -226,6 +226,47 @@ TEST_F(InstantiateOrderTest, ACopyConstructorThatInstantiatesGetsItsOwnRedirecti
   }
 }
 
+// A copy constructor that changes its original's structure and instantiates it
+// again: the nested copy follows the new shape, and the outer copy's references
+// still find its own tree.
+struct Reshaping : Behaviour<Reshaping> {
+  Reshaping() = default;
+  Reshaping(const Reshaping& o) : Behaviour<Reshaping>(o), self(o.self), rounds(o.rounds) {
+    if (*rounds > 0) {
+      --*rounds;
+      auto& original = const_cast<GameObject&>(o.gameObject());
+      World::Current().CreateGameObject("extra", &original.transform()).AddComponent<Tagged>();
+      made = &World::Current().Instantiate(original);
+    }
+    afterNested = o.self;
+  }
+  Ref<GameObject> self;
+  Ref<GameObject> afterNested;
+  int* rounds = nullptr;
+  GameObject* made = nullptr;
+};
+
+TEST_F(InstantiateOrderTest, ACopyConstructorThatReshapesItsOriginalAndCopiesItAgain) {
+  int rounds = 0;
+  GameObject& tpl = world().CreateTemplate("unit");
+  Reshaping& r = tpl.AddComponent<Reshaping>();
+  r.self = tpl;
+  r.rounds = &rounds;
+  tpl.AddComponent<Tagged>().value = 7;
+  world().Instantiate(tpl);  // the plan is worked out
+  rounds = 1;
+  const std::string before = Shape(tpl);
+  GameObject& copy = world().Instantiate(tpl);
+  EXPECT_EQ(Shape(copy), before);
+  auto* outer = copy.GetComponent<Reshaping>();
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer->self.get(), &copy);
+  EXPECT_EQ(outer->afterNested.get(), &copy);
+  ASSERT_NE(outer->made, nullptr);
+  EXPECT_EQ(Shape(*outer->made), Shape(tpl));
+  EXPECT_EQ(outer->made->GetComponent<Reshaping>()->afterNested.get(), outer->made);
+}
+
 // A copy constructor that throws: the call fails, the ids kept for the copies not
 // made are given back, and later copies work.
 struct Fragile : Behaviour<Fragile> {
