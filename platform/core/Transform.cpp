@@ -52,15 +52,15 @@ const Transform::PoseCache& Transform::Pose() const {
 namespace {
 constexpr std::uint32_t kSignBit = 0x80000000u;
 constexpr std::uint32_t kExponent = 0x7f800000u;
-bool PassesUnchanged(float v) {
+[[gnu::always_inline]] inline bool PassesUnchanged(float v) {
   const auto bits = std::bit_cast<std::uint32_t>(v);
   return bits != kSignBit && (bits & kExponent) != kExponent;
 }
-bool PassesUnchanged(Vector3 v) { return PassesUnchanged(v.x) && PassesUnchanged(v.y) && PassesUnchanged(v.z); }
-bool PassesUnchanged(Quaternion q) {
+[[gnu::always_inline]] inline bool PassesUnchanged(Vector3 v) { return PassesUnchanged(v.x) && PassesUnchanged(v.y) && PassesUnchanged(v.z); }
+[[gnu::always_inline]] inline bool PassesUnchanged(Quaternion q) {
   return PassesUnchanged(q.x) && PassesUnchanged(q.y) && PassesUnchanged(q.z) && PassesUnchanged(q.w);
 }
-bool IsIdentityPose(const Vector3& p, const Quaternion& r, const Vector3& s) {
+[[gnu::always_inline]] inline bool IsIdentityPose(const Vector3& p, const Quaternion& r, const Vector3& s) {
   static constexpr Vector3 kZero{0.0f, 0.0f, 0.0f};
   static constexpr Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
   static constexpr Vector3 kOne{1.0f, 1.0f, 1.0f};
