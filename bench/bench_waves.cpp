@@ -40,6 +40,11 @@ void Report(benchmark::State& state, std::uint64_t allocations) {
   state.counters["time_per_unit"] = benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// A parent away from the origin and turned, so no step of the pose arithmetic is
+// the identity.
+constexpr Vector3 kMovedParentPosition{10.0f, 0.0f, 5.0f};
+Quaternion MovedParentRotation() { return Quaternion::Euler(0.0f, 30.0f, 0.0f); }
+
 struct Site {
   std::optional<World> world;
   std::shared_ptr<Skirmora::Events::BoolEvent> finished = std::make_shared<Skirmora::Events::BoolEvent>();
@@ -49,6 +54,8 @@ struct Site {
   Transform* enemies = nullptr;
   int nextWave = 0;
 
+  bool movedParent = false;
+
   void Build() {
     world.reset();
     world.emplace();
@@ -56,6 +63,7 @@ struct Site {
     GameObject& unit = world->CreateTemplate("Grunt");
     unit.AddComponent<BoxCollider>();
     enemies = &world->CreateGameObject("Enemies").transform();
+    if (movedParent) enemies->SetPositionAndRotation(kMovedParentPosition, MovedParentRotation());
     GameObject& marker = world->CreateGameObject("Start");
     GameObject& site = world->CreateGameObject("Site");
     auto& config = site.AddComponent<Skirmora::WaveConfigurator>([](Skirmora::WaveConfigurator& c) {
@@ -84,8 +92,10 @@ struct Site {
   }
 };
 
-void BM_DeployWaveThroughSpawner(benchmark::State& state) {
+template <bool kMovedParent>
+void DeployWave(benchmark::State& state) {
   Site site;
+  site.movedParent = kMovedParent;
   site.Build();
   // A first wave warms the pools, as a level's first wave would.
   site.spawner->StartWave(site.nextWave);
@@ -110,7 +120,12 @@ void BM_DeployWaveThroughSpawner(benchmark::State& state) {
   }
   Report(state, allocations);
 }
+void BM_DeployWaveThroughSpawner(benchmark::State& state) { DeployWave<false>(state); }
 BENCHMARK(BM_DeployWaveThroughSpawner)->Unit(benchmark::kMillisecond);
+
+// The same under a parent that is moved and turned.
+void BM_DeployWaveUnderMovedParent(benchmark::State& state) { DeployWave<true>(state); }
+BENCHMARK(BM_DeployWaveUnderMovedParent)->Unit(benchmark::kMillisecond);
 
 // The engine's instantiation alone, the same template under the same parent.
 void BM_Instantiate(benchmark::State& state) {
@@ -145,8 +160,13 @@ BENCHMARK(BM_Instantiate)->Unit(benchmark::kMillisecond);
 // Floor: a pooled block per unit with the same logical work, 0 allocations; a wave
 // is placed in groups of the same size as the spawner's, one group and one start
 // pass per frame.
-void BM_PooledSpawnFloor(benchmark::State& state) {
+template <bool kMovedParent>
+void PooledSpawnFloor(benchmark::State& state) {
   robo::bench::floors::PooledSpawner pool(kUnits);
+  if (kMovedParent) {
+    const Quaternion r = MovedParentRotation();
+    pool.SetParentPose(kMovedParentPosition.x, kMovedParentPosition.y, kMovedParentPosition.z, r.x, r.y, r.z, r.w);
+  }
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     const std::uint64_t before = robo::test::AllocationCount();
@@ -161,13 +181,19 @@ void BM_PooledSpawnFloor(benchmark::State& state) {
   }
   Report(state, allocations);
 }
+void BM_PooledSpawnFloor(benchmark::State& state) { PooledSpawnFloor<false>(state); }
 BENCHMARK(BM_PooledSpawnFloor)->Unit(benchmark::kMillisecond);
+
+void BM_PooledSpawnFloorUnderMovedParent(benchmark::State& state) { PooledSpawnFloor<true>(state); }
+BENCHMARK(BM_PooledSpawnFloorUnderMovedParent)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using robo::bench::RatioReporter;
   RatioReporter::Compare("BM_DeployWaveThroughSpawner", "BM_PooledSpawnFloor", "per unit placed; goal <= 2");
+  RatioReporter::Compare("BM_DeployWaveUnderMovedParent", "BM_PooledSpawnFloorUnderMovedParent",
+                         "per unit placed under a moved, turned parent; goal <= 2");
   RatioReporter::Compare("BM_Instantiate", "BM_PooledSpawnFloor", "per unit instantiated; for reference");
   return robo::bench::Main(argc, argv);
 }

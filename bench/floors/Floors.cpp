@@ -288,6 +288,11 @@ PooledSpawner::PooledSpawner(int capacity) : impl_(std::make_unique<Impl>()) {
 
 PooledSpawner::~PooledSpawner() = default;
 
+void PooledSpawner::SetParentPose(float x, float y, float z, float qx, float qy, float qz, float qw) {
+  impl_->parent.position = {x, y, z};
+  impl_->parent.rotation = {qx, qy, qz, qw};
+}
+
 void PooledSpawner::SpawnGroup(float x, float y, float z, int count) {
   Impl& m = *impl_;
   g_registry = &m.registry;

@@ -90,6 +90,8 @@ class PooledSpawner {
   ~PooledSpawner();
   PooledSpawner(const PooledSpawner&) = delete;
   PooledSpawner& operator=(const PooledSpawner&) = delete;
+  // The parent's world pose (at the origin, unturned, unless set).
+  void SetParentPose(float x, float y, float z, float qx, float qy, float qz, float qw);
   // Places `count` units in formation around the start point (x, y, z).
   void SpawnGroup(float x, float y, float z, int count);
   // The start pass of a frame.
