@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace platform {
 
@@ -122,5 +124,14 @@ struct Quaternion {
  private:
   Quaternion Divided(float squared) const;
 };
+
+// Equal bit for bit (so +0 differs from -0 and a NaN can equal itself): the test a
+// cache needs when an unchanged input must give exactly the stored result. For
+// floats and the value types above, which have no padding.
+template <class T>
+inline bool SameBits(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -15,16 +14,14 @@ float SafeInverse(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
 
 namespace {
 std::uint64_t g_poseStamp = 0;
-bool SameBits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
 }  // namespace
 
 const Transform::PoseCache& Transform::Pose() const {
   const PoseCache* parentPose = parent_ ? &parent_->Pose() : nullptr;
   const std::uint64_t parentStamp = parentPose ? parentPose->stamp : 0;
   PoseCache& c = pose_;
-  if (c.stamp != 0 && c.parentStamp == parentStamp && SameBits(&c.localPosition, &localPosition, sizeof(Vector3)) &&
-      SameBits(&c.localRotation, &localRotation, sizeof(Quaternion)) &&
-      SameBits(&c.localScale, &localScale, sizeof(Vector3)))
+  if (c.stamp != 0 && c.parentStamp == parentStamp && SameBits(c.localPosition, localPosition) &&
+      SameBits(c.localRotation, localRotation) && SameBits(c.localScale, localScale))
     return c;
   c.localPosition = localPosition;
   c.localRotation = localRotation;
@@ -64,7 +61,7 @@ constexpr std::uint32_t kExponent = 0x7f800000u;
   static constexpr Vector3 kZero{0.0f, 0.0f, 0.0f};
   static constexpr Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
   static constexpr Vector3 kOne{1.0f, 1.0f, 1.0f};
-  return SameBits(&p, &kZero, sizeof p) && SameBits(&r, &kIdentity, sizeof r) && SameBits(&s, &kOne, sizeof s);
+  return SameBits(p, kZero) && SameBits(r, kIdentity) && SameBits(s, kOne);
 }
 }  // namespace
 

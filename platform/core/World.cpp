@@ -454,16 +454,17 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
 
 GameObject& World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
   Setup setup(*this);
-  Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
-  GameObject& root = CloneTree(original, parent, r);
-  root.name = original.name;
-  root.name += "(Clone)";
+  GameObject& root = CloneNamed(original, parent);
   root.transform().SetPositionAndRotation(position, rotation);
   return root;
 }
 
 GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
   Setup setup(*this);
+  return CloneNamed(original, parent);
+}
+
+GameObject& World::CloneNamed(const GameObject& original, Transform* parent) {
   Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
   GameObject& root = CloneTree(original, parent, r);
   root.name = original.name;

@@ -258,6 +258,8 @@ class World {
   GameObject& Place(std::unique_ptr<GameObject> owned, Residence residence, std::size_t componentCapacity);
   void Adopt(GameObject& object, Transform* parent);
   GameObject& CloneTree(const GameObject& original, Transform* parent, Residence residence);
+  // The copy under `parent`, named "<original>(Clone)"; the caller holds the setup open.
+  GameObject& CloneNamed(const GameObject& original, Transform* parent);
   const detail::ClonePlan& PlanOf(const GameObject& original);
   GameObject& CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence);
   void EndSetup();

@@ -1,9 +1,7 @@
 #include "platform/kit/Steering.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "platform/core/Transform.h"
 #include "platform/physics/Navigation.h"
@@ -23,13 +21,6 @@ Quaternion HeadingRotation(float yDeg) {
   const Quaternion qy{0.0f * s, 1.0f * s, 0.0f * s, std::cos(half)};
   return qy * Quaternion::identity() * Quaternion::identity();
 }
-
-namespace {
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-bool SameBits(Quaternion a, Quaternion b) {
-  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
-}
-}  // namespace
 
 void TurnTowards(Transform& t, Vector3 direction, float maxDegrees) {
   direction.y = 0.0f;

@@ -12,7 +12,6 @@
 // colliders without searching the scene.
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -77,9 +76,8 @@ class Collider : public Component {
     bool valid = false;
     // Bit for bit, so that a cached box is exactly the one the inputs would give.
     bool Matches(Vector3 p, Quaternion r, Vector3 s, Vector3 c, Vector3 sh) const {
-      return valid && std::memcmp(&p, &position, sizeof p) == 0 && std::memcmp(&r, &rotation, sizeof r) == 0 &&
-             std::memcmp(&s, &scale, sizeof s) == 0 && std::memcmp(&c, &center, sizeof c) == 0 &&
-             std::memcmp(&sh, &shape, sizeof sh) == 0;
+      return valid && SameBits(p, position) && SameBits(r, rotation) && SameBits(s, scale) && SameBits(c, center) &&
+             SameBits(sh, shape);
     }
     void Store(Vector3 p, Quaternion r, Vector3 s, Vector3 c, Vector3 sh, const Bounds& b) {
       position = p, rotation = r, scale = s, center = c, shape = sh, bounds = b, valid = true;
