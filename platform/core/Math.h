@@ -4,6 +4,7 @@
 // convention: a rotation applies z first, then x, then y (q = qy * qx * qz).
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -125,13 +126,38 @@ struct Quaternion {
   Quaternion Divided(float squared) const;
 };
 
-// Equal bit for bit (so +0 differs from -0 and a NaN can equal itself): the test a
-// cache needs when an unchanged input must give exactly the stored result. For
+// The bits in which two values differ, or-folded into 64: zero exactly when they
+// are equal bit for bit, so a cache can test several values with one branch. For
 // floats and the value types above, which have no padding.
 template <class T>
-inline bool SameBits(const T& a, const T& b) {
+[[gnu::always_inline]] inline std::uint64_t BitDifference(const T& a, const T& b) {
   static_assert(std::is_trivially_copyable_v<T>);
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+  const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+  std::uint64_t diff = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= sizeof(T); i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, pa + i, 8);
+    std::memcpy(&y, pb + i, 8);
+    diff |= x ^ y;
+  }
+  if constexpr (sizeof(T) % 8 >= 4) {
+    std::uint32_t x, y;
+    std::memcpy(&x, pa + i, 4);
+    std::memcpy(&y, pb + i, 4);
+    diff |= x ^ y;
+    i += 4;
+  }
+  for (; i < sizeof(T); ++i) diff |= static_cast<unsigned>(pa[i] ^ pb[i]);
+  return diff;
+}
+
+// Equal bit for bit (so +0 differs from -0 and a NaN can equal itself): the test a
+// cache needs when an unchanged input must give exactly the stored result.
+template <class T>
+inline bool SameBits(const T& a, const T& b) {
+  return BitDifference(a, b) == 0;
 }
 
 }  // namespace platform

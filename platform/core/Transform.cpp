@@ -10,18 +10,73 @@ namespace platform {
 
 namespace {
 float SafeInverse(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
+
+std::uint64_t g_poseStamp = 0;
+
+using detail::PassesUnchanged;
+
+[[gnu::always_inline]] inline bool IsIdentityPose(const Vector3& p, const Quaternion& r, const Vector3& s) {
+  static constexpr Vector3 kZero{0.0f, 0.0f, 0.0f};
+  static constexpr Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
+  static constexpr Vector3 kOne{1.0f, 1.0f, 1.0f};
+  return (BitDifference(p, kZero) | BitDifference(r, kIdentity) | BitDifference(s, kOne)) == 0;
+}
 }  // namespace
 
-namespace {
-std::uint64_t g_poseStamp = 0;
-}  // namespace
+// Each entry starts as the one for the identity pose.
+constinit Transform::ChildSpace Transform::childSpaces_[Transform::kChildSpaces];
+
+void Transform::ChildSpace::Reset(const Vector3& p, const Quaternion& r, const Vector3& s) {
+  position = p;
+  rotation = r;
+  scale = s;
+  identity = IsIdentityPose(p, r, s);
+  inverseRotation = Quaternion::Inverse(r);
+  inverseScale = {SafeInverse(s.x), SafeInverse(s.y), SafeInverse(s.z)};
+  point = kNoPoint;
+  hasRotation = false;
+}
+
+Vector3 Transform::ChildSpace::RememberPoint(Vector3 world) {
+  const Vector3 local = ToLocal(world);
+  pointWorld = world;
+  pointLocal = local;
+  point = kPoint;
+  return local;
+}
+
+Vector3 Transform::ChildSpace::PointToWorld(Vector3 local) {
+  if (point == kNoPoint || !SameBits(local, pointLocal)) return ToWorld(local);
+  if (point == kPoint) {
+    pointBack = ToWorld(local);
+    point = identity && PassesUnchanged(pointBack) ? kPointBackKept : kPointBack;
+  }
+  return pointBack;
+}
+
+Quaternion Transform::ChildSpace::RememberRotation(Quaternion world) {
+  rotationLocal = ToLocal(world);
+  rotationWorld = world;
+  hasRotation = true;
+  return rotationLocal;
+}
+
+void Transform::FillSpaceForChildren(ChildSpace& s) const {
+  if (!parent_) {
+    s.Reset(localPosition, localRotation, localScale);
+    return;
+  }
+  const PoseCache& c = Pose();
+  if (!s.Holds(c.position, c.rotation, c.scale)) s.Reset(c.position, c.rotation, c.scale);
+}
 
 const Transform::PoseCache& Transform::Pose() const {
   const PoseCache* parentPose = parent_ ? &parent_->Pose() : nullptr;
   const std::uint64_t parentStamp = parentPose ? parentPose->stamp : 0;
   PoseCache& c = pose_;
-  if (c.stamp != 0 && c.parentStamp == parentStamp && SameBits(c.localPosition, localPosition) &&
-      SameBits(c.localRotation, localRotation) && SameBits(c.localScale, localScale))
+  if (c.stamp != 0 && c.parentStamp == parentStamp &&
+      (BitDifference(c.localPosition, localPosition) | BitDifference(c.localRotation, localRotation) |
+       BitDifference(c.localScale, localScale)) == 0)
     return c;
   c.localPosition = localPosition;
   c.localRotation = localRotation;
@@ -40,31 +95,6 @@ const Transform::PoseCache& Transform::Pose() const {
   return c;
 }
 
-// Under a parent whose world pose is the identity (position +0, rotation (+0, +0,
-// +0, 1), scale 1, bit for bit), the general formulas below give their input
-// back bit for bit whenever every component of it is finite and none is -0:
-// scaling by 1 and subtracting or adding +0 are exact, and rotating by the
-// identity adds only zeros, which leave a finite non-zero value as it is and a +0
-// as +0 (only a -0 could turn into +0). Such values skip the arithmetic.
-namespace {
-constexpr std::uint32_t kSignBit = 0x80000000u;
-constexpr std::uint32_t kExponent = 0x7f800000u;
-[[gnu::always_inline]] inline bool PassesUnchanged(float v) {
-  const auto bits = std::bit_cast<std::uint32_t>(v);
-  return bits != kSignBit && (bits & kExponent) != kExponent;
-}
-[[gnu::always_inline]] inline bool PassesUnchanged(Vector3 v) { return PassesUnchanged(v.x) && PassesUnchanged(v.y) && PassesUnchanged(v.z); }
-[[gnu::always_inline]] inline bool PassesUnchanged(Quaternion q) {
-  return PassesUnchanged(q.x) && PassesUnchanged(q.y) && PassesUnchanged(q.z) && PassesUnchanged(q.w);
-}
-[[gnu::always_inline]] inline bool IsIdentityPose(const Vector3& p, const Quaternion& r, const Vector3& s) {
-  static constexpr Vector3 kZero{0.0f, 0.0f, 0.0f};
-  static constexpr Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
-  static constexpr Vector3 kOne{1.0f, 1.0f, 1.0f};
-  return SameBits(p, kZero) && SameBits(r, kIdentity) && SameBits(s, kOne);
-}
-}  // namespace
-
 bool Transform::UnderIdentityPose() const {
   const Transform* p = parent_;
   if (!p) return false;
@@ -80,38 +110,21 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(Vector3 p) {
-  if (!parent_ || (PassesUnchanged(p) && UnderIdentityPose())) {
+  if (!parent_) {
     localPosition = p;
     return;
   }
-  localPosition = parent_->InverseTransformPoint(p);
+  localPosition = parent_->SpaceForChildren().PointToLocal(p);
 }
 
 Quaternion Transform::rotation() const { return parent_ ? Pose().rotation : localRotation; }
-
-void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-  if (!parent_) {
-    localPosition = p;
-    localRotation = q;
-    return;
-  }
-  // Setting the position leaves the parent's pose as it is.
-  const bool identity = UnderIdentityPose();
-  localPosition = identity && PassesUnchanged(p) ? p : parent_->InverseTransformPoint(p);
-  localRotation = identity && PassesUnchanged(q) ? q.normalized()
-                                                 : (Quaternion::Inverse(parent_->rotation()) * q).normalized();
-}
 
 void Transform::SetRotation(Quaternion q) {
   if (!parent_) {
     localRotation = q;
     return;
   }
-  if (PassesUnchanged(q) && UnderIdentityPose()) {
-    localRotation = q.normalized();
-    return;
-  }
-  localRotation = (Quaternion::Inverse(parent_->rotation()) * q).normalized();
+  localRotation = parent_->SpaceForChildren().RotationToLocal(q);
 }
 
 Vector3 Transform::lossyScale() const { return parent_ ? Pose().scale : localScale; }
@@ -144,19 +157,21 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   return {local.x * SafeInverse(s.x), local.y * SafeInverse(s.y), local.z * SafeInverse(s.z)};
 }
 
-void Transform::Translate(Vector3 offset, Space space) {
-  if (space == Space::Self) {
-    Vector3 p, s;
-    Quaternion r;
-    GetWorldPose(p, r, s);
-    SetPosition(p + r * offset);
-  } else if (parent_ && UnderIdentityPose()) {
-    // SetPosition(position() + offset), asking for the parent's pose once.
-    const Vector3 moved = (PassesUnchanged(localPosition) ? localPosition : Pose().position) + offset;
-    localPosition = PassesUnchanged(moved) ? moved : parent_->InverseTransformPoint(moved);
-  } else {
-    SetPosition(position() + offset);
+void Transform::TranslateInWorld(ChildSpace& s, Vector3 offset) {
+  // SetPosition(position() + offset), through the parent's pose once. The moved
+  // point is not remembered: it would displace the point children are placed at.
+  localPosition = s.ToLocal(s.PointToWorld(localPosition) + offset);
+}
+
+void Transform::TranslateSlow(Vector3 offset, Space space) {
+  if (space == Space::World) {
+    localPosition = localPosition + offset;
+    return;
   }
+  Vector3 p, s;
+  Quaternion r;
+  GetWorldPose(p, r, s);
+  SetPosition(p + r * offset);
 }
 
 void Transform::Rotate(Vector3 eulerDeg, Space space) {

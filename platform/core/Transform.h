@@ -3,6 +3,8 @@
 // scene object has exactly one, as its first component; it cannot be removed.
 // Positions and rotations are world values unless the name says local.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,28 @@
 namespace platform {
 
 enum class Space { World, Self };
+
+namespace detail {
+// Under a parent whose world pose is the identity (position +0, rotation (+0, +0,
+// +0, 1), scale 1, bit for bit), the general formulas of Transform give their
+// input back bit for bit whenever every component of it is finite and none is -0:
+// scaling by 1 and subtracting or adding +0 are exact, and rotating by the
+// identity adds only zeros, which leave a finite non-zero value as it is and a +0
+// as +0 (only a -0 could turn into +0). Such values skip the arithmetic.
+[[gnu::always_inline]] inline bool PassesUnchanged(float v) {
+  const auto bits = std::bit_cast<std::uint32_t>(v);
+  return bits != 0x80000000u && (bits & 0x7f800000u) != 0x7f800000u;
+}
+[[gnu::always_inline]] inline bool PassesUnchanged(Vector3 v) {
+  return PassesUnchanged(v.x) && PassesUnchanged(v.y) && PassesUnchanged(v.z);
+}
+[[gnu::always_inline]] inline bool PassesUnchanged(Quaternion q) {
+  return PassesUnchanged(q.x) && PassesUnchanged(q.y) && PassesUnchanged(q.z) && PassesUnchanged(q.w);
+}
+// No component is infinite or not a number. (x - x is +0 for a finite x and not a
+// number otherwise.)
+[[gnu::always_inline]] inline bool IsFinite(Vector3 v) { return (v.x - v.x) + (v.y - v.y) + (v.z - v.z) == 0.0f; }
+}  // namespace detail
 
 class Transform final : public Behaviour<Transform> {
  public:
@@ -92,6 +116,81 @@ class Transform final : public Behaviour<Transform> {
     std::uint64_t stamp = 0;  // 0: not computed
   };
   const PoseCache& Pose() const;
+
+  // A parent's world pose as its children's setters convert through it: the
+  // identity test, the inverse rotation and scale, and the last world position and
+  // rotation converted under it (children placed at one point convert it once). An
+  // entry is keyed by the bits of the pose alone, so what it holds is right for any
+  // transform with that pose and never goes stale; a parent whose pose changes
+  // stops matching, and its entry is filled afresh. Every conversion gives what the
+  // general formulas give, bit for bit.
+  struct ChildSpace {
+    enum Point : std::uint8_t {
+      kNoPoint,
+      kPoint,          // pointWorld and pointLocal
+      kPointBack,      // and pointBack
+      kPointBackKept,  // and pointBack passes the identity pose unchanged
+    };
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale = Vector3::one();
+    bool identity = true;
+    Point point = kNoPoint;
+    bool hasRotation = false;
+    Quaternion inverseRotation{-0.0f, -0.0f, -0.0f, 1.0f};  // Quaternion::Inverse(rotation)
+    Vector3 inverseScale = Vector3::one();                   // each component's safe inverse
+    // pointLocal is the local position of pointWorld, pointBack the world position of pointLocal.
+    Vector3 pointWorld, pointLocal, pointBack;
+    Quaternion rotationWorld, rotationLocal;
+
+    bool Holds(const Vector3& p, const Quaternion& r, const Vector3& s) const {
+      return (BitDifference(position, p) | BitDifference(rotation, r) | BitDifference(scale, s)) == 0;
+    }
+    void Reset(const Vector3& p, const Quaternion& r, const Vector3& s);
+    // The parent's InverseTransformPoint.
+    Vector3 ToLocal(Vector3 world) const {
+      if (identity && detail::PassesUnchanged(world)) return world;
+      const Vector3 local = inverseRotation * (world - position);
+      return {local.x * inverseScale.x, local.y * inverseScale.y, local.z * inverseScale.z};
+    }
+    // The world position of a child at `local`.
+    Vector3 ToWorld(Vector3 local) const {
+      if (identity && detail::PassesUnchanged(local)) return local;
+      return position + rotation * Vector3::Scale(scale, local);
+    }
+    Quaternion ToLocal(Quaternion world) const {
+      if (identity && detail::PassesUnchanged(world)) return world.normalized();
+      return (inverseRotation * world).normalized();
+    }
+    // As the above, remembering the last conversion.
+    Vector3 PointToLocal(Vector3 world) {
+      if (point != kNoPoint && SameBits(world, pointWorld)) [[likely]]
+        return pointLocal;
+      return RememberPoint(world);
+    }
+    Vector3 PointToWorld(Vector3 local);
+    Quaternion RotationToLocal(Quaternion world) {
+      if (hasRotation && SameBits(world, rotationWorld)) [[likely]]
+        return rotationLocal;
+      return RememberRotation(world);
+    }
+    Vector3 RememberPoint(Vector3 world);
+    Quaternion RememberRotation(Quaternion world);
+  };
+  static constexpr std::size_t kChildSpaces = 4;
+  static ChildSpace childSpaces_[kChildSpaces];
+  // The entry for this transform's pose, picked by its address so that setters
+  // alternating between parents keep their conversions.
+  ChildSpace& SpaceForChildren() const {
+    ChildSpace& s = childSpaces_[(reinterpret_cast<std::uintptr_t>(this) >> 4) % kChildSpaces];
+    if (!parent_ && s.Holds(localPosition, localRotation, localScale)) [[likely]]
+      return s;
+    FillSpaceForChildren(s);
+    return s;
+  }
+  void FillSpaceForChildren(ChildSpace& s) const;
+  void TranslateInWorld(ChildSpace& s, Vector3 offset);
+  void TranslateSlow(Vector3 offset, Space space);
   // The parent's world pose is the identity, bit for bit (see Transform.cpp).
   bool UnderIdentityPose() const;
 
@@ -112,5 +211,36 @@ class Transform final : public Behaviour<Transform> {
   mutable bool childrenStale_ = false;
   mutable PoseCache pose_;
 };
+
+inline void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+  if (!parent_) {
+    localPosition = p;
+    localRotation = q;
+    return;
+  }
+  // Setting the position leaves the parent's pose as it is.
+  ChildSpace& s = parent_->SpaceForChildren();
+  localPosition = s.PointToLocal(p);
+  localRotation = s.RotationToLocal(q);
+}
+
+inline void Transform::Translate(Vector3 offset, Space space) {
+  if (space == Space::World && parent_) {
+    ChildSpace& s = parent_->SpaceForChildren();
+    // Moving a child placed at the remembered point under the identity pose: its
+    // world position passes unchanged and has no -0, so neither has the sum, and a
+    // finite sum passes back unchanged.
+    if (s.point == ChildSpace::kPointBackKept && SameBits(localPosition, s.pointLocal)) {
+      const Vector3 moved = s.pointBack + offset;
+      if (detail::IsFinite(moved)) [[likely]] {
+        localPosition = moved;
+        return;
+      }
+    }
+    TranslateInWorld(s, offset);
+    return;
+  }
+  TranslateSlow(offset, space);
+}
 
 }  // namespace platform

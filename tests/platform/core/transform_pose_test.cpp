@@ -93,9 +93,59 @@ TEST_F(TransformPoseTest, WorldValuesUnderAParentMatchTheGeneralFormulasBitForBi
             child.SetPositionAndRotation(v, q);
             ASSERT_TRUE(SameBits(child.localPosition, local) && SameBits(child.localRotation, expected))
                 << x << " " << y << " " << z << " " << w;
+            // Moving in world axes from there: SetPosition(position() + offset).
+            const Vector3 offset{z, w, x};
+            const Vector3 world = p + r * Vector3::Scale(s, local);
+            const Vector3 back = Quaternion::Inverse(r) * (world + offset - p);
+            const Vector3 moved{back.x * (1.0f / s.x), back.y * (1.0f / s.y), back.z * (1.0f / s.z)};
+            child.Translate(offset, Space::World);
+            ASSERT_TRUE(SameBits(child.localPosition, moved)) << x << " " << y << " " << z << " " << w;
           }
         }
   }
+}
+
+// The conversions a parent remembers (the last position and rotation set under it,
+// and that position's way back to the world) hold only while the parent's world
+// pose is unchanged, whoever changed it and however, and whichever parent asks.
+TEST_F(TransformPoseTest, RememberedConversionsFollowEveryParentsPose) {
+  const Vector3 at{4.0f, -0.0f, 1.5f};
+  const Quaternion turn = Quaternion::Euler({0, 40, 0});
+  const Vector3 offset{0.5f, 0.0f, -2.0f};
+  GameObject& root = world().CreateGameObject("root");
+  // More parents than remembered poses, some of them equal, some under the root.
+  std::vector<Transform*> parents;
+  for (int i = 0; i < 9; ++i) {
+    Transform* up = i % 3 == 2 ? &root.transform() : nullptr;
+    Transform& t = world().CreateGameObject("parent", up).transform();
+    t.localPosition = i % 2 ? Vector3{float(i), 0, 0} : Vector3::zero();
+    t.localRotation = i % 4 == 1 ? Quaternion::Euler({0, 10.0f * float(i), 0}) : Quaternion::identity();
+    parents.push_back(&t);
+  }
+  std::vector<Transform*> children;
+  for (Transform* parent : parents) children.push_back(&world().CreateGameObject("child", parent).transform());
+  auto expectFormulas = [&](Transform& child, const char* when) {
+    const Transform& parent = *child.parent();
+    const Vector3 local = parent.InverseTransformPoint(at);
+    const Quaternion rotation = (Quaternion::Inverse(parent.rotation()) * turn).normalized();
+    child.SetPositionAndRotation(at, turn);
+    EXPECT_TRUE(SameBits(child.localPosition, local) && SameBits(child.localRotation, rotation)) << when;
+    child.SetPosition(at);
+    EXPECT_TRUE(SameBits(child.localPosition, local)) << when;
+    child.SetRotation(turn);
+    EXPECT_TRUE(SameBits(child.localRotation, rotation)) << when;
+    const Vector3 moved = parent.InverseTransformPoint(parent.TransformPoint(local) + offset);
+    child.Translate(offset, Space::World);
+    EXPECT_TRUE(SameBits(child.localPosition, moved)) << when;
+  };
+  for (int round = 0; round < 2; ++round)
+    for (Transform* child : children) expectFormulas(*child, "alternating parents");
+  root.transform().localPosition = {0.0f, 2.0f, 0.0f};  // a field write two levels up
+  for (Transform* child : children) expectFormulas(*child, "after the root moved");
+  for (Transform* parent : parents) parent->localScale = {2.0f, 1.0f, 0.5f};
+  for (Transform* child : children) expectFormulas(*child, "after the parents were scaled");
+  parents[0]->SetParent(parents[1]);
+  expectFormulas(*children[0], "after reparenting");
 }
 
 }  // namespace
