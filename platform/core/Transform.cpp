@@ -37,15 +37,15 @@ void Transform::ChildSpace::Reset(const Vector3& p, const Quaternion& r, const V
   hasRotation = false;
 }
 
-Vector3 Transform::ChildSpace::RememberPoint(Vector3 world) {
+void Transform::ChildSpace::RememberPoint(Vector3 world, Vector3& out) {
   const Vector3 local = ToLocal(world);
   pointWorld = world;
   pointLocal = local;
   point = kPoint;
-  return local;
+  out = local;
 }
 
-Vector3 Transform::ChildSpace::PointToWorld(Vector3 local) {
+inline Vector3 Transform::ChildSpace::PointToWorld(Vector3 local) {
   if (point == kNoPoint || !SameBits(local, pointLocal)) return ToWorld(local);
   if (point == kPoint) {
     pointBack = ToWorld(local);
@@ -54,20 +54,28 @@ Vector3 Transform::ChildSpace::PointToWorld(Vector3 local) {
   return pointBack;
 }
 
-Quaternion Transform::ChildSpace::RememberRotation(Quaternion world) {
-  rotationLocal = ToLocal(world);
+void Transform::ChildSpace::RememberRotation(Quaternion world, Quaternion& out) {
+  const Quaternion local = ToLocal(world);
   rotationWorld = world;
+  rotationLocal = local;
   hasRotation = true;
-  return rotationLocal;
+  out = local;
 }
 
-void Transform::FillSpaceForChildren(ChildSpace& s) const {
-  if (!parent_) {
-    s.Reset(localPosition, localRotation, localScale);
-    return;
+Transform::ChildSpace& Transform::FindSpaceForChildren() const {
+  const PoseCache* c = parent_ ? &Pose() : nullptr;
+  const Vector3& p = c ? c->position : localPosition;
+  const Quaternion& r = c ? c->rotation : localRotation;
+  const Vector3& s = c ? c->scale : localScale;
+  ChildSpace* const entries = childSpaces_;
+  std::size_t i = 0;
+  while (i < kChildSpaces && !entries[i].Holds(p, r, s)) ++i;
+  if (i == kChildSpaces) {
+    i = kChildSpaces - 1;  // the least recently used
+    entries[i].Reset(p, r, s);
   }
-  const PoseCache& c = Pose();
-  if (!s.Holds(c.position, c.rotation, c.scale)) s.Reset(c.position, c.rotation, c.scale);
+  std::rotate(entries, entries + i, entries + i + 1);
+  return entries[0];
 }
 
 const Transform::PoseCache& Transform::Pose() const {
@@ -114,7 +122,7 @@ void Transform::SetPosition(Vector3 p) {
     localPosition = p;
     return;
   }
-  localPosition = parent_->SpaceForChildren().PointToLocal(p);
+  parent_->SpaceForChildren().PointToLocal(p, localPosition);
 }
 
 Quaternion Transform::rotation() const { return parent_ ? Pose().rotation : localRotation; }
@@ -124,7 +132,7 @@ void Transform::SetRotation(Quaternion q) {
     localRotation = q;
     return;
   }
-  localRotation = parent_->SpaceForChildren().RotationToLocal(q);
+  parent_->SpaceForChildren().RotationToLocal(q, localRotation);
 }
 
 Vector3 Transform::lossyScale() const { return parent_ ? Pose().scale : localScale; }
@@ -157,7 +165,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   return {local.x * SafeInverse(s.x), local.y * SafeInverse(s.y), local.z * SafeInverse(s.z)};
 }
 
-void Transform::TranslateInWorld(ChildSpace& s, Vector3 offset) {
+void Transform::TranslateInWorld(ChildSpace& s, const Vector3& offset) {
   // SetPosition(position() + offset), through the parent's pose once. The moved
   // point is not remembered: it would displace the point children are placed at.
   localPosition = s.ToLocal(s.PointToWorld(localPosition) + offset);

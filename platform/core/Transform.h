@@ -33,9 +33,13 @@ namespace detail {
 [[gnu::always_inline]] inline bool PassesUnchanged(Quaternion q) {
   return PassesUnchanged(q.x) && PassesUnchanged(q.y) && PassesUnchanged(q.z) && PassesUnchanged(q.w);
 }
-// No component is infinite or not a number. (x - x is +0 for a finite x and not a
-// number otherwise.)
-[[gnu::always_inline]] inline bool IsFinite(Vector3 v) { return (v.x - v.x) + (v.y - v.y) + (v.z - v.z) == 0.0f; }
+// True only if no component is infinite or not a number (either makes the sum
+// infinite or not a number, and s - s is +0 for a finite s only); false too for
+// finite components whose sum overflows.
+[[gnu::always_inline]] inline bool SurelyFinite(Vector3 v) {
+  const float sum = v.x + v.y + v.z;
+  return sum - sum == 0.0f;
+}
 }  // namespace detail
 
 class Transform final : public Behaviour<Transform> {
@@ -162,34 +166,36 @@ class Transform final : public Behaviour<Transform> {
       if (identity && detail::PassesUnchanged(world)) return world.normalized();
       return (inverseRotation * world).normalized();
     }
-    // As the above, remembering the last conversion.
-    Vector3 PointToLocal(Vector3 world) {
+    // As the above, remembering the last conversion, into `out`.
+    void PointToLocal(Vector3 world, Vector3& out) {
       if (point != kNoPoint && SameBits(world, pointWorld)) [[likely]]
-        return pointLocal;
-      return RememberPoint(world);
+        out = pointLocal;
+      else
+        RememberPoint(world, out);
+    }
+    void RotationToLocal(Quaternion world, Quaternion& out) {
+      if (hasRotation && SameBits(world, rotationWorld)) [[likely]]
+        out = rotationLocal;
+      else
+        RememberRotation(world, out);
     }
     Vector3 PointToWorld(Vector3 local);
-    Quaternion RotationToLocal(Quaternion world) {
-      if (hasRotation && SameBits(world, rotationWorld)) [[likely]]
-        return rotationLocal;
-      return RememberRotation(world);
-    }
-    Vector3 RememberPoint(Vector3 world);
-    Quaternion RememberRotation(Quaternion world);
+    void RememberPoint(Vector3 world, Vector3& out);
+    void RememberRotation(Quaternion world, Quaternion& out);
   };
+  // The entries of the last few poses converted through, the latest first, so that
+  // setters alternating between parents keep their conversions.
   static constexpr std::size_t kChildSpaces = 4;
   static ChildSpace childSpaces_[kChildSpaces];
-  // The entry for this transform's pose, picked by its address so that setters
-  // alternating between parents keep their conversions.
+  // The entry for this transform's world pose.
   ChildSpace& SpaceForChildren() const {
-    ChildSpace& s = childSpaces_[(reinterpret_cast<std::uintptr_t>(this) >> 4) % kChildSpaces];
+    ChildSpace& s = childSpaces_[0];
     if (!parent_ && s.Holds(localPosition, localRotation, localScale)) [[likely]]
       return s;
-    FillSpaceForChildren(s);
-    return s;
+    return FindSpaceForChildren();
   }
-  void FillSpaceForChildren(ChildSpace& s) const;
-  void TranslateInWorld(ChildSpace& s, Vector3 offset);
+  ChildSpace& FindSpaceForChildren() const;
+  void TranslateInWorld(ChildSpace& s, const Vector3& offset);
   void TranslateSlow(Vector3 offset, Space space);
   // The parent's world pose is the identity, bit for bit (see Transform.cpp).
   bool UnderIdentityPose() const;
@@ -220,8 +226,8 @@ inline void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
   }
   // Setting the position leaves the parent's pose as it is.
   ChildSpace& s = parent_->SpaceForChildren();
-  localPosition = s.PointToLocal(p);
-  localRotation = s.RotationToLocal(q);
+  s.PointToLocal(p, localPosition);
+  s.RotationToLocal(q, localRotation);
 }
 
 inline void Transform::Translate(Vector3 offset, Space space) {
@@ -230,12 +236,11 @@ inline void Transform::Translate(Vector3 offset, Space space) {
     // Moving a child placed at the remembered point under the identity pose: its
     // world position passes unchanged and has no -0, so neither has the sum, and a
     // finite sum passes back unchanged.
-    if (s.point == ChildSpace::kPointBackKept && SameBits(localPosition, s.pointLocal)) {
-      const Vector3 moved = s.pointBack + offset;
-      if (detail::IsFinite(moved)) [[likely]] {
-        localPosition = moved;
-        return;
-      }
+    if (s.point == ChildSpace::kPointBackKept && SameBits(localPosition, s.pointLocal)) [[likely]] {
+      localPosition = s.pointBack + offset;
+      if (!detail::SurelyFinite(localPosition)) [[unlikely]]
+        localPosition = s.ToLocal(s.pointBack + offset);
+      return;
     }
     TranslateInWorld(s, offset);
     return;
