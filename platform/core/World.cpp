@@ -26,6 +26,7 @@ World::World(WorldOptions options) : random_(options.seed), asyncLoadFrames_(std
   StaticReset::RunAll();
   log_.SetFrameSource(time_.frameCounter());
   prefs_ = options.preferences ? std::move(options.preferences) : std::make_shared<MemoryPreferences>();
+  setupStamp_ = startsStamp_ = ObjectRegistry::Destructions();
 }
 
 World::~World() {
@@ -110,22 +111,23 @@ void World::RunHooks(FramePhase phase) {
     hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const auto& h) { return h->id == 0; }), hooks_.end());
 }
 
+bool World::IsAliveAfterDestructions(const ObjectId& id) { return ObjectRegistry::IsAlive(id); }
+
 void World::RunStarts() {
-  while (!pendingStarts_.empty()) {
-    startsScratch_.clear();
-    startsScratch_.swap(pendingStarts_);
-    for (auto& ref : startsScratch_) {
-      Component* c = ref.get();
-      if (!c) continue;
-      c->startQueued_ = false;
-      if (c->live_ && !c->started_ && !c->destroying_) {
-        c->started_ = true;
-        c->Start();
-        if (ref) RefreshUpdates(*c);
-      }
+  const std::uint64_t stamp = startsStamp_;
+  // Starts queued by a Start of this pass run after every one queued before.
+  for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
+    if (!StillAlive(pendingStarts_[i].id, stamp)) continue;
+    Component& c = *pendingStarts_[i].component;
+    c.startQueued_ = false;
+    if (c.live_ && !c.started_ && !c.destroying_) {
+      c.started_ = true;
+      c.Start();
+      if (StillAlive(pendingStarts_[i].id, stamp)) RefreshUpdates(c);
     }
   }
-  startsScratch_.clear();
+  pendingStarts_.clear();
+  startsStamp_ = ObjectRegistry::Destructions();
 }
 
 void World::RunUpdates() {
@@ -615,43 +617,50 @@ void World::Compact() {
 // --- lifecycle --------------------------------------------------------------
 
 void World::Sync(Component& c) {
-  if (c.destroying_ || !c.gameObject_) return;
-  GameObject& o = *c.gameObject_;
-  if (&c == o.transform_) return;  // a transform has no lifecycle behaviour
-  if (o.residence_ == Residence::Template || o.isTemplate()) return;
-  if (setupDepth_ > 0) {
-    if (pendingObjects_.empty() || !(pendingObjects_.back() == Ref<GameObject>(o)))
-      pendingObjects_.push_back(Ref<GameObject>(o));
+  if (c.gameObject_ && &c != c.gameObject_->transform_ && !c.gameObject_->isTemplate()) SyncOn(c, *c.gameObject_);
+}
+
+[[gnu::always_inline]] inline void World::SyncOn(Component& c, GameObject& o) {
+  if (c.destroying_) [[unlikely]]
+    return;
+  if (setupDepth_ > 0) [[unlikely]] {
+    ListForSetup(o);
     return;
   }
-  if (!o.activeInHierarchy_) {
-    if (c.live_) {
-      c.live_ = false;
-      RefreshUpdates(c);
-      c.OnDisable();
-    }
+  if (!o.activeInHierarchy_) [[unlikely]] {
+    if (c.live_) Disable(c);
     return;
   }
   if (!c.awakened_) {
     c.awakened_ = true;
+    const std::uint64_t stamp = ObjectRegistry::Destructions();
     c.Awake();
-    if (c.destroying_ || !c.IsAlive()) return;
+    if (c.destroying_ || !StillAlive(c.id(), stamp)) [[unlikely]]
+      return;
   }
-  bool want = c.enabled_ && o.activeInHierarchy_ && !o.destroying_;
-  if (want && !c.live_) {
+  if (c.enabled_ && o.activeInHierarchy_ && !o.destroying_) [[likely]] {
+    if (c.live_) return;
     c.live_ = true;
-    RefreshUpdates(c);
+    // Only a live component is listed for updates, and only a started one joins.
+    if (c.started_) RefreshUpdates(c);
     c.OnEnable();
-    if (c.live_ && !c.started_ && !c.startQueued_ && !c.destroying_) {
+    if (c.live_ && !c.started_ && !c.startQueued_ && !c.destroying_) [[likely]] {
       c.startQueued_ = true;
-      // Made in place: no remap table is active outside a setup.
-      pendingStarts_.emplace_back(c);
+      pendingStarts_.push_back({&c, c.id()});
     }
-  } else if (!want && c.live_) {
-    c.live_ = false;
-    RefreshUpdates(c);
-    c.OnDisable();
+  } else if (c.live_) {
+    Disable(c);
   }
+}
+
+void World::Disable(Component& c) {
+  c.live_ = false;
+  RefreshUpdates(c);
+  c.OnDisable();
+}
+
+void World::ListForSetup(GameObject& o) {
+  if (pendingObjects_.size() == flushing_ || pendingObjects_.back().id != o.id()) pendingObjects_.emplace_back(o);
 }
 
 void World::OnActiveChanged(GameObject& object) {
@@ -667,50 +676,52 @@ void World::PropagateActive(GameObject& object, bool parentActive) {
   if (now == object.activeInHierarchy_) return;
   object.activeInHierarchy_ = now;
   SceneChanged();
-  if (setupDepth_ > 0) pendingObjects_.push_back(Ref<GameObject>(object));
-  Ref<GameObject> self(object);
+  if (setupDepth_ > 0) pendingObjects_.emplace_back(object);
+  const ObjectId self = object.id();
+  const std::uint64_t stamp = ObjectRegistry::Destructions();
   for (std::size_t j = 0; j < object.components_.size(); ++j) {
     Component* c = object.components_[j].get();
     if (!c || c->destroying_) continue;
     if (!now) sequences_.StopAllOwnedBy(c);
     if (setupDepth_ == 0) Sync(*c);
-    if (!self || object.activeInHierarchy_ != now) return;  // changed again from inside a callback
+    if (!StillAlive(self, stamp) || object.activeInHierarchy_ != now) return;  // changed again from inside a callback
   }
-  // Copy: a callback may reparent children.
-  std::vector<Transform*> children = object.transform().children();
-  for (Transform* child : children) {
-    if (!self) return;
-    PropagateActive(child->gameObject(), object.activeInHierarchy_);
+  // The children as they are now: a callback may reparent them.
+  const std::vector<Transform*>& children = object.transform().children();
+  if (children.empty()) return;
+  const std::size_t begin = activationStack_.size();
+  activationStack_.insert(activationStack_.end(), children.begin(), children.end());
+  const std::size_t end = activationStack_.size();
+  for (std::size_t k = begin; k < end; ++k) {
+    if (!StillAlive(self, stamp)) break;
+    PropagateActive(activationStack_[k]->gameObject(), object.activeInHierarchy_);
   }
-}
-
-void World::EndSetup() {
-  if (--setupDepth_ > 0) return;
-  SceneChanged();
-  FlushPending();
+  activationStack_.resize(begin);
 }
 
 void World::FlushPending() {
-  // The batch sits on a stack that nested flushes (an Awake that instantiates) share.
-  while (!pendingObjects_.empty()) {
-    const std::size_t begin = flushStack_.size();
-    if (begin == 0)
-      flushStack_.swap(pendingObjects_);  // both keep their capacity
-    else
-      flushStack_.insert(flushStack_.end(), pendingObjects_.begin(), pendingObjects_.end());
-    pendingObjects_.clear();
-    for (std::size_t k = begin; k < flushStack_.size(); ++k) {
-      const Ref<GameObject> r = flushStack_[k];
-      GameObject* o = r.get();
-      if (!o) continue;  // inactive objects too: a live component may need its OnDisable
-      for (std::size_t j = 0; j < o->components_.size(); ++j) {
-        Component* c = o->components_[j].get();
-        if (c && c != o->transform_) Sync(*c);  // a transform has no lifecycle behaviour
-        if (!r) break;
+  SceneChanged();
+  const std::size_t begin = flushing_;
+  const std::uint64_t stamp = setupStamp_;
+  for (std::size_t k = begin; k < pendingObjects_.size(); ++k) {
+    // Entries listed while this batch is flushed, by a setup left open, form the next.
+    if (k == flushing_) flushing_ = pendingObjects_.size();
+    // Inactive objects too: a live component may need its OnDisable.
+    if (!StillAlive(pendingObjects_[k].id, stamp)) [[unlikely]]
+      continue;
+    GameObject& o = *pendingObjects_[k].object;
+    // The transform, always first, has no lifecycle behaviour.
+    for (std::size_t j = 1; j < o.components_.size(); ++j) {
+      if (Component* c = o.components_[j].get()) [[likely]] {
+        SyncOn(*c, o);
+        if (!StillAlive(pendingObjects_[k].id, stamp)) [[unlikely]]
+          break;
       }
     }
-    flushStack_.resize(begin);
   }
+  pendingObjects_.erase(pendingObjects_.begin() + static_cast<std::ptrdiff_t>(begin), pendingObjects_.end());
+  flushing_ = begin;
+  setupStamp_ = ObjectRegistry::Destructions();
 }
 
 // --- instantiation remap ----------------------------------------------------
