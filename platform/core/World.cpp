@@ -709,9 +709,10 @@ void World::FlushPending() {
     // Inactive objects too: a live component may need its OnDisable.
     if (!StillAlive(pendingObjects_[k].id, stamp)) [[unlikely]]
       continue;
-    GameObject& o = *pendingObjects_[k].object;
     // The transform, always first, has no lifecycle behaviour.
-    for (std::size_t j = 1; j < o.components_.size(); ++j) {
+    for (std::size_t j = 1;; ++j) {
+      GameObject& o = *pendingObjects_[k].object;
+      if (j >= o.components_.size()) break;
       if (Component* c = o.components_[j].get()) [[likely]] {
         SyncOn(*c, o);
         if (!StillAlive(pendingObjects_[k].id, stamp)) [[unlikely]]

@@ -348,7 +348,7 @@ class World {
   static bool StillAlive(const ObjectId& id, std::uint64_t stamp) {
     return ObjectRegistry::Destructions() == stamp || IsAliveAfterDestructions(id);
   }
-  [[gnu::cold, gnu::noinline]] static bool IsAliveAfterDestructions(const ObjectId& id);
+  [[gnu::noinline]] static bool IsAliveAfterDestructions(const ObjectId& id);
   int setupDepth_ = 0;
   std::uint64_t setupStamp_ = 0;  // when the last flush ended
   // Made or changed during a setup. The first `flushing_` entries belong to flushes
