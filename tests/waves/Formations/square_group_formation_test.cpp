@@ -95,6 +95,19 @@ TEST_F(SquareGroupFormationTest, SpacingFollowsTheWorldBoundsOfTheCollider) {
   EXPECT_EQ(formation.MakeFormation(ball, 2), (std::vector<Vector3>{{-1.15f, 0, 0}, {1.15f, 0, 0}}));
 }
 
+// The filling form reuses the caller's list: whatever it held before, longer or
+// shorter, the result is the fresh grid.
+TEST_F(SquareGroupFormationTest, AWarmListOfAnyLengthIsReplacedByTheGrid) {
+  GameObject& unit = Unit({2, 1, 0.5f});
+  std::vector<Vector3> warm;
+  for (int n : {9, 9, 4, 12, 1, 7, 0, 3}) {
+    SCOPED_TRACE(n);
+    formation.MakeFormation(unit, n, warm);
+    EXPECT_EQ(warm, n > 0 ? formation.MakeFormation(unit, n) : std::vector<Vector3>{});
+    EXPECT_EQ(warm, n > 0 ? Grid(n, 2 * 1.15f, 0.5f * 1.15f) : std::vector<Vector3>{});
+  }
+}
+
 TEST_F(SquareGroupFormationTest, UnitsWithoutAColliderStandOneUnitApartWithOneWarningPerTemplate) {
   auto& a1 = world().CreateGameObject("Ghost(Clone)");
   auto& a2 = world().CreateGameObject("Ghost(Clone)");
