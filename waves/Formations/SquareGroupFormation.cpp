@@ -38,11 +38,14 @@ void SquareGroupFormation::MakeFormation(platform::GameObject& gameObject, int g
   // Every place is written below, so a warm list of the same length is reused as it is.
   offsets.resize(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(columnCount));
   // The first row works out the x of every column; the others take them from it.
+  // (Row 0 adds spacingZ * 0 as every row does: it turns a z0 of -0 into +0.)
+  const auto rowZ = [&](int r) { return z0 + spacingZ * static_cast<float>(r); };
   Vector3* const first = offsets.data();
-  for (int c = 0; c < columnCount; ++c) first[c] = Vector3{x0 + spacingX * static_cast<float>(c), 0.0f, z0};
+  const float firstZ = rowZ(0);
+  for (int c = 0; c < columnCount; ++c) first[c] = Vector3{x0 + spacingX * static_cast<float>(c), 0.0f, firstZ};
   Vector3* place = first + columnCount;
   for (int r = 1; r < rowCount; ++r) {
-    const float z = z0 + spacingZ * static_cast<float>(r);
+    const float z = rowZ(r);
     for (int c = 0; c < columnCount; ++c, ++place) *place = Vector3{first[c].x, 0.0f, z};
   }
 }

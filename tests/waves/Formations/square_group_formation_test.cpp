@@ -96,15 +96,17 @@ TEST_F(SquareGroupFormationTest, SpacingFollowsTheWorldBoundsOfTheCollider) {
 }
 
 // The filling form reuses the caller's list: whatever it held before, longer or
-// shorter, the result is the fresh grid.
-TEST_F(SquareGroupFormationTest, AWarmListOfAnyLengthIsReplacedByTheGrid) {
+// shorter, the result is the documented grid bit for bit (a single row has z +0,
+// never -0).
+TEST_F(SquareGroupFormationTest, AWarmListOfAnyLengthIsReplacedByTheGridBitForBit) {
   GameObject& unit = Unit({2, 1, 0.5f});
   std::vector<Vector3> warm;
-  for (int n : {9, 9, 4, 12, 1, 7, 0, 3}) {
+  for (int n : {9, 9, 4, 12, 1, 2, 7, 0, 3}) {
     SCOPED_TRACE(n);
     formation.MakeFormation(unit, n, warm);
-    EXPECT_EQ(warm, n > 0 ? formation.MakeFormation(unit, n) : std::vector<Vector3>{});
-    EXPECT_EQ(warm, n > 0 ? Grid(n, 2 * 1.15f, 0.5f * 1.15f) : std::vector<Vector3>{});
+    const std::vector<Vector3> want = n > 0 ? Grid(n, 2 * 1.15f, 0.5f * 1.15f) : std::vector<Vector3>{};
+    ASSERT_EQ(warm.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(SameBits(warm[i], want[i])) << i;
   }
 }
 
