@@ -138,32 +138,35 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
   HeldRef<platform::Transform> parentNow(parent);
   HeldRef<Events::IntEvent> deployedNow(eventDeployedEnemies);
   HeldRef<Events::IntEvent> aliveNow(eventAliveEnemies);
-  std::vector<Vector3> offsets = std::move(formationScratch);
   const Vector3* places = nullptr;
   std::size_t placeCount = 0;
-  for (int i = 0; i < groupSize; ++i) {
-    GameObject& unit = units.Instantiate(*original, position, platform::Quaternion::identity(), parentNow.get());
-    if (i == 0) {
-      if (Formations::IFormation* formation = config ? config->FormationScript().get() : nullptr) {
-        formation->MakeFormation(unit, groupSize, offsets);
-        if (offsets.size() < static_cast<std::size_t>(groupSize))
-          ReportOnce(reportedNoFormation,
-                     Where() + " got fewer formation places than units; the others stand at the start point");
-      } else {
-        offsets.clear();
-        ReportOnce(reportedNoFormation,
-                   Where() + " has no formation on its wave configurator; units stand at the start point");
-      }
-      places = offsets.data();
-      placeCount = offsets.size();
-    }
-    if (static_cast<std::size_t>(i) < placeCount)
-      unit.transform().Translate(places[static_cast<std::size_t>(i)], platform::Space::World);
+  const auto instantiate = [&]() __attribute__((always_inline)) -> GameObject& {
+    return units.Instantiate(*original, position, platform::Quaternion::identity(), parentNow.get());
+  };
+  const auto finish = [&](GameObject& unit, std::size_t i) __attribute__((always_inline)) {
+    if (i < placeCount) unit.transform().Translate(places[i], platform::Space::World);
     if (Events::IntEvent* deployed = deployedNow.get()) deployed->Raise(1);
     if (Events::IntEvent* alive = aliveNow.get()) alive->Raise(1);
     if (setEndPoints) SetEndPoint(enemyTemplate, unit, presetIndex);
     if (onUnitPlaced) onUnitPlaced(unit, wave);
+  };
+
+  // The first unit also lays out the formation of the group.
+  std::vector<Vector3> offsets = std::move(formationScratch);
+  GameObject& first = instantiate();
+  if (Formations::IFormation* formation = config ? config->FormationScript().get() : nullptr) {
+    formation->MakeFormation(first, groupSize, offsets);
+    if (offsets.size() < static_cast<std::size_t>(groupSize))
+      ReportOnce(reportedNoFormation,
+                 Where() + " got fewer formation places than units; the others stand at the start point");
+  } else {
+    offsets.clear();
+    ReportOnce(reportedNoFormation, Where() + " has no formation on its wave configurator; units stand at the start point");
   }
+  places = offsets.data();
+  placeCount = offsets.size();
+  finish(first, 0);
+  for (int i = 1; i < groupSize; ++i) finish(instantiate(), static_cast<std::size_t>(i));
   formationScratch = std::move(offsets);
   return groupSize;
 }
