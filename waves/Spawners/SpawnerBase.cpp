@@ -161,7 +161,8 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
                  Where() + " got fewer formation places than units; the others stand at the start point");
   } else {
     offsets.clear();
-    ReportOnce(reportedNoFormation, Where() + " has no formation on its wave configurator; units stand at the start point");
+    ReportOnce(reportedNoFormation,
+               Where() + " has no formation on its wave configurator; units stand at the start point");
   }
   places = offsets.data();
   placeCount = offsets.size();
