@@ -291,6 +291,62 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
 
 GameObject& World::CreateTemplate(std::string name) { return NewObject(std::move(name), Residence::Template); }
 
+GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence) {
+  using Plan = detail::ClonePlan;
+  GameObject* root = nullptr;
+  const bool listed = setupDepth_ > 0 && residence != Residence::Template;
+  for (const Plan::Node& node : plan.nodes) {
+    const GameObject& original = *node.original;
+    Transform* under =
+        node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
+    // As Place does, with the transform's local values taken from the original's.
+    SceneChanged();
+    auto* made = new GameObject(*this, original.name, original.tag);
+    GameObject& copy = *made;
+    copy.RegisterIdentity();
+    copy.residence_ = residence;
+    copy.creationOrder_ = nextCreationOrder_++;
+    if (residence == Residence::Template)
+      templates_.emplace_back(made);
+    else
+      objects_.emplace_back(made);
+    copy.layer = original.layer;
+    copy.activeSelf_ = original.activeSelf_;
+    const Transform& from = original.transform();
+    auto* t = new Transform;
+    copy.transform_ = t;
+    t->gameObject_ = &copy;
+    t->attachOrder_ = Component::nextAttachOrder_++;
+    t->RegisterIdentity();
+    copy.components_.reserve(node.componentCount + 1);
+    copy.components_.emplace_back(t);
+    t->localPosition = from.localPosition;
+    t->localRotation = from.localRotation;
+    t->localScale = from.localScale;
+    if (!root) root = &copy;
+    if (under) {
+      t->parent_ = under;
+      under->children_.push_back(t);
+      under->gameObject().TreeChanged();
+    }
+    if (residence != Residence::Template)
+      copy.activeInHierarchy_ = copy.activeSelf_ && (under ? under->gameObject().activeInHierarchy_ : true);
+    SceneChanged();
+    // Made in place: a new object is never among a remap table's originals.
+    if (listed) pendingObjects_.emplace_back(copy);
+    cloneRemap_.Target(node.objectEntry, &copy, copy.id());
+    cloneRemap_.Target(node.transformEntry, t, t->id());
+    for (std::uint32_t k = 0; k < node.componentCount; ++k) {
+      const Plan::Copy& c = plan.copies[node.firstComponent + k];
+      void* storage = c.original->AllocateCopyStorage();
+      ObjectId id = ObjectRegistry::Reserve();
+      cloneRemap_.Target(c.entry, storage, id);
+      cloneCopies_.push_back({&copy, c.original, storage, id, c.overridesUpdate});
+    }
+  }
+  return *root;
+}
+
 // Copies in two passes: first every object and transform of the tree, with storage
 // and an id reserved for every component copy; then the component copies, with
 // Refs into the original tree redirected to the copy. Objects and components get
@@ -422,60 +478,18 @@ const detail::ClonePlan& World::MakePlan(const GameObject& original) {
   return plan;
 }
 
-GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence) {
-  using Plan = detail::ClonePlan;
-  GameObject* root = nullptr;
-  const bool listed = setupDepth_ > 0 && residence != Residence::Template;
-  for (const Plan::Node& node : plan.nodes) {
-    const GameObject& original = *node.original;
-    Transform* under =
-        node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
-    // As Place does, with the transform's local values taken from the original's.
-    SceneChanged();
-    auto* made = new GameObject(*this, original.name, original.tag);
-    GameObject& copy = *made;
-    copy.RegisterIdentity();
-    copy.residence_ = residence;
-    copy.creationOrder_ = nextCreationOrder_++;
-    if (residence == Residence::Template)
-      templates_.emplace_back(made);
-    else
-      objects_.emplace_back(made);
-    copy.layer = original.layer;
-    copy.activeSelf_ = original.activeSelf_;
-    const Transform& from = original.transform();
-    auto* t = new Transform;
-    copy.transform_ = t;
-    t->gameObject_ = &copy;
-    t->attachOrder_ = Component::nextAttachOrder_++;
-    t->RegisterIdentity();
-    copy.components_.reserve(node.componentCount + 1);
-    copy.components_.emplace_back(t);
-    t->localPosition = from.localPosition;
-    t->localRotation = from.localRotation;
-    t->localScale = from.localScale;
-    if (!root) root = &copy;
-    if (under) {
-      t->parent_ = under;
-      under->children_.push_back(t);
-      under->gameObject().TreeChanged();
-    }
-    if (residence != Residence::Template)
-      copy.activeInHierarchy_ = copy.activeSelf_ && (under ? under->gameObject().activeInHierarchy_ : true);
-    SceneChanged();
-    // Made in place: a new object is never among a remap table's originals.
-    if (listed) pendingObjects_.emplace_back(copy);
-    cloneRemap_.Target(node.objectEntry, &copy, copy.id());
-    cloneRemap_.Target(node.transformEntry, t, t->id());
-    for (std::uint32_t k = 0; k < node.componentCount; ++k) {
-      const Plan::Copy& c = plan.copies[node.firstComponent + k];
-      void* storage = c.original->AllocateCopyStorage();
-      ObjectId id = ObjectRegistry::Reserve();
-      cloneRemap_.Target(c.entry, storage, id);
-      cloneCopies_.push_back({&copy, c.original, storage, id, c.overridesUpdate});
-    }
+GameObject& World::CloneNamed(const GameObject& original, Transform* parent) {
+  Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
+  const bool nested = detail::activeCloneRemap != nullptr || !cloneCopies_.empty();
+  GameObject& root = nested ? CloneTreeNested(original, parent, r) : CloneTree(original, parent, r);
+  // Units of one template are named alike: the name is made once per original name.
+  if (original.name != cloneNameOf_) [[unlikely]] {
+    cloneNameOf_ = original.name;
+    cloneName_ = original.name;
+    cloneName_ += "(Clone)";
   }
-  return *root;
+  root.name = cloneName_;
+  return root;
 }
 
 GameObject& World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
@@ -490,19 +504,6 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
   return CloneNamed(original, parent);
 }
 
-GameObject& World::CloneNamed(const GameObject& original, Transform* parent) {
-  Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
-  const bool nested = detail::activeCloneRemap != nullptr || !cloneCopies_.empty();
-  GameObject& root = nested ? CloneTreeNested(original, parent, r) : CloneTree(original, parent, r);
-  // Units of one template are named alike: the name is made once per original name.
-  if (original.name != cloneNameOf_) [[unlikely]] {
-    cloneNameOf_ = original.name;
-    cloneName_ = original.name;
-    cloneName_ += "(Clone)";
-  }
-  root.name = cloneName_;
-  return root;
-}
 
 void World::Destroy(GameObject& object) { pendingDestroyObjects_.push_back(Ref<GameObject>(object)); }
 

@@ -263,7 +263,9 @@ class World {
   GameObject& CloneNamed(const GameObject& original, Transform* parent);
   // The original's plan, worked out again when it no longer holds.
   const detail::ClonePlan& MakePlan(const GameObject& original);
-  GameObject& CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence);
+  // Inlined into CloneTree, its only caller.
+  [[gnu::always_inline]] inline GameObject& CloneStructure(const detail::ClonePlan& plan, Transform* parent,
+                                                            Residence residence);
   void EndSetup();
   void FlushPending();
   void PropagateActive(GameObject& object, bool parentActive);
