@@ -301,25 +301,25 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
         node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
     // As Place does, with the transform's local values taken from the original's.
     SceneChanged();
+    // Lists grow before anything is made, so nothing made is left unowned if they cannot.
+    auto& list = residence == Residence::Template ? templates_ : objects_;
+    if (list.size() == list.capacity()) list.reserve(list.size() * 2 + 64);
     auto* made = new GameObject(*this, original.name, original.tag);
+    list.emplace_back(made);
     GameObject& copy = *made;
     copy.RegisterIdentity();
     copy.residence_ = residence;
     copy.creationOrder_ = nextCreationOrder_++;
-    if (residence == Residence::Template)
-      templates_.emplace_back(made);
-    else
-      objects_.emplace_back(made);
     copy.layer = original.layer;
     copy.activeSelf_ = original.activeSelf_;
     const Transform& from = original.transform();
+    copy.components_.reserve(node.componentCount + 1);
     auto* t = new Transform;
+    copy.components_.emplace_back(t);
     copy.transform_ = t;
     t->gameObject_ = &copy;
     t->attachOrder_ = Component::nextAttachOrder_++;
     t->RegisterIdentity();
-    copy.components_.reserve(node.componentCount + 1);
-    copy.components_.emplace_back(t);
     t->localPosition = from.localPosition;
     t->localRotation = from.localRotation;
     t->localScale = from.localScale;
