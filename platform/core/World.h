@@ -260,10 +260,14 @@ class World {
   GameObject& Place(std::unique_ptr<GameObject> owned, Residence residence, std::size_t componentCapacity);
   void Adopt(GameObject& object, Transform* parent);
   GameObject& CloneTree(const GameObject& original, Transform* parent, Residence residence);
+  GameObject& CloneTreeNested(const GameObject& original, Transform* parent, Residence residence);
   // The copy under `parent`, named "<original>(Clone)"; the caller holds the setup open.
   GameObject& CloneNamed(const GameObject& original, Transform* parent);
-  const detail::ClonePlan& PlanOf(const GameObject& original);
-  GameObject& CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence);
+  // The original's plan, worked out again when it no longer holds.
+  const detail::ClonePlan& MakePlan(const GameObject& original);
+  // Inlined into CloneTree, its only caller.
+  [[gnu::always_inline]] inline GameObject& CloneStructure(const detail::ClonePlan& plan, Transform* parent,
+                                                            Residence residence);
   // The outermost setup closed: creates and enables what was made or changed in it.
   void FlushPending();
   // Sync of a component of `o` (not its transform) on an object that is no template.
@@ -332,6 +336,8 @@ class World {
   };
   detail::CloneRemap cloneRemap_;
   std::vector<PendingCopy> cloneCopies_;
+  std::string cloneNameOf_;  // the original name cloneName_ was made from
+  std::string cloneName_ = "(Clone)";  // "<cloneNameOf_>(Clone)"
 
   // Entries of the lifecycle lists name what was alive when listed and are skipped
   // once it is destroyed. Each list keeps ObjectRegistry::Destructions() from no
