@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 
 #include "platform/physics/Physics.h"
 #include "support/Expect.h"
@@ -70,6 +73,83 @@ TEST_F(PhysicsTest, CollidersAreFoundAsOneFamilyAndKeepTheirTriggerFlag) {
   ASSERT_NE(copy.GetComponent<BoxCollider>(), nullptr);
   EXPECT_TRUE(copy.GetComponent<BoxCollider>()->isTrigger);
   ExpectNear(copy.GetComponent<Collider>()->bounds().center, {3, 0, 0});
+}
+
+// The registry's list against a search of the scene: the enabled colliders on
+// active objects, in scene order, each with its shape.
+void ExpectRegistryMatchesScene(World& world, const char* when) {
+  SCOPED_TRACE(when);
+  std::vector<const Collider*> expected;
+  for (Collider* c : world.FindObjectsOfType<Collider>())
+    if (c->isActiveAndEnabled()) expected.push_back(c);
+  Colliders& colliders = Colliders::Of(world);
+  EXPECT_EQ(colliders.count(), expected.size());
+  std::vector<const Collider*> listed;
+  for (const Colliders::Entry& e : colliders.Settled()) {
+    ASSERT_NE(e.collider, nullptr);
+    EXPECT_EQ(e.sphere, dynamic_cast<const SphereCollider*>(e.collider) != nullptr);
+    listed.push_back(e.collider);
+  }
+  EXPECT_EQ(listed, expected);
+}
+
+// Colliders joining in and out of order (new objects, a second collider on an
+// object, re-enabled and re-activated old ones, copies), leaving one by one and
+// all at once, and many changes between reads, which the registry settles
+// without a reader.
+TEST_F(PhysicsTest, RegistryListsTheEnabledCollidersInSceneOrderThroughEveryChange) {
+  GameObject& prefab = world().CreateTemplate("prefab");
+  prefab.AddComponent<SphereCollider>();
+  prefab.AddComponent<BoxCollider>();
+  // Re-enabled on its object after the object's later collider.
+  GameObject& pair = world().CreateGameObject("pair");
+  BoxCollider& first = pair.AddComponent<BoxCollider>();
+  pair.AddComponent<SphereCollider>();
+  pair.AddComponent<BoxCollider>();
+  first.SetEnabled(false);
+  first.SetEnabled(true);
+  ExpectRegistryMatchesScene(world(), "after re-enabling an object's first collider");
+
+  std::vector<GameObject*> objects{&pair};
+  std::mt19937 rng(7);
+  auto pick = [&]() -> GameObject& { return *objects[rng() % objects.size()]; };
+  auto pickCollider = [&]() -> Collider* {
+    std::vector<Collider*> on = pick().GetComponents<Collider>();
+    return on.empty() ? nullptr : on[rng() % on.size()];
+  };
+  for (int round = 0; round < 40; ++round) {
+    const int changes = round % 4 == 3 ? 200 : 1 + static_cast<int>(rng() % 6);
+    for (int i = 0; i < changes; ++i) {
+      const unsigned op = objects.empty() ? 0 : rng() % 8;
+      if (op <= 1) {
+        GameObject& o = world().CreateGameObject("o");
+        if (rng() % 2) o.AddComponent<SphereCollider>();
+        else o.AddComponent<BoxCollider>();
+        objects.push_back(&o);
+      } else if (op == 2) {
+        objects.push_back(&world().Instantiate(prefab, {1, 0, 0}, Quaternion::identity()));
+      } else if (op == 3) {
+        pick().AddComponent<BoxCollider>();
+      } else if (op == 4) {
+        if (Collider* c = pickCollider()) c->SetEnabled(!c->enabled());
+      } else if (op == 5) {
+        GameObject& o = pick();
+        o.SetActive(!o.activeSelf());
+      } else if (op == 6) {
+        GameObject& o = pick();
+        std::erase(objects, &o);
+        world().DestroyImmediate(o);
+      } else if (Collider* c = pickCollider()) {
+        world().DestroyImmediate(*c);
+      }
+    }
+    ExpectRegistryMatchesScene(world(), "after a round of changes");
+    if (round == 20) {
+      for (GameObject* o : objects) world().DestroyImmediate(*o);
+      objects.clear();
+      ExpectRegistryMatchesScene(world(), "after every collider left");
+    }
+  }
 }
 
 TEST(BoundsTest, ContainsAndIntersectsIncludeTheFaces) {
