@@ -142,9 +142,13 @@ void Colliders::MakeRoom() {
 }
 
 void Colliders::Compact() {
+  RemoveHoles();
+  Reindex();
+}
+
+void Colliders::RemoveHoles() {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.collider; }),
                  entries_.end());
-  Reindex();
   holes_ = 0;
 }
 
@@ -154,7 +158,7 @@ void Colliders::Reindex() {
 
 const std::vector<Colliders::Entry>& Colliders::Settled() {
   if (unsorted_) {
-    Compact();
+    RemoveHoles();
     std::sort(entries_.begin(), entries_.end(), InOrder);  // no two entries are equal
     Reindex();
     lastObject_ = entries_.empty() ? 0 : entries_.back().collider->gameObject().creationOrder();

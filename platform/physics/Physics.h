@@ -147,7 +147,8 @@ class Colliders {
   [[gnu::noinline]] static void Leave(Collider& c);
   void Remove(Collider& c);
   void MakeRoom();
-  void Compact();
+  void Compact();  // RemoveHoles, then Reindex
+  void RemoveHoles();
   void Reindex();
 
   std::vector<Entry> entries_;
