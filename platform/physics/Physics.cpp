@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/StaticReset.h"
@@ -22,11 +23,9 @@ bool Bounds::Intersects(const Bounds& o) const {
 }
 
 
-Bounds BoxCollider::bounds() const {
-  Vector3 p, s;
-  Quaternion r;
-  gameObject().transform().GetWorldPose(p, r, s);
-  if (boundsCache_.Matches(p, r, s, center, size)) return boundsCache_.bounds();
+namespace detail {
+
+Bounds BoxBoundsOneAxisAtATime(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 size) {
   auto toWorld = [&](Vector3 local) { return p + r * Vector3::Scale(s, local); };
   Vector3 half = size * 0.5f;
   Bounds b(toWorld(center), Vector3::zero());
@@ -34,6 +33,72 @@ Bounds BoxCollider::bounds() const {
     Vector3 corner{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
     b.Encapsulate(toWorld(center + corner));
   }
+  return b;
+}
+
+namespace {
+
+// x, y, z and an unused fourth lane, computed together. Each lane takes the same
+// operations in the same order as the one-axis code, so every result that is not
+// a NaN has the same bits.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
+
+Lanes ToLanes(Vector3 v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
+Lanes YZX(Lanes a) { return __builtin_shufflevector(a, a, 1, 2, 0, 3); }
+Lanes ZXY(Lanes a) { return __builtin_shufflevector(a, a, 2, 0, 1, 3); }
+Lanes Cross(Lanes a, Lanes b) { return YZX(a) * ZXY(b) - ZXY(a) * YZX(b); }
+// `a` in the lanes `m` is set in, `b` in the others.
+Lanes Select(LaneMask m, Lanes a, Lanes b) {
+  LaneMask ab, bb, out;
+  std::memcpy(&ab, &a, sizeof ab);
+  std::memcpy(&bb, &b, sizeof bb);
+  out = (ab & m) | (bb & ~m);
+  Lanes r;
+  std::memcpy(&r, &out, sizeof r);
+  return r;
+}
+
+// The corners in the one-axis order: lane set for + half, clear for - half.
+constexpr LaneMask kCorners[8] = {{0, 0, 0, 0},  {-1, 0, 0, 0},  {0, -1, 0, 0},  {-1, -1, 0, 0},
+                                  {0, 0, -1, 0}, {-1, 0, -1, 0}, {0, -1, -1, 0}, {-1, -1, -1, 0}};
+
+}  // namespace
+
+Bounds BoxBounds(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 size) {
+  const Lanes P = ToLanes(p), S = ToLanes(s), U{r.x, r.y, r.z, 0.0f}, W{r.w, r.w, r.w, r.w};
+  auto toWorld = [&](Lanes scaled) {
+    const Lanes t = Cross(U, scaled) * 2.0f;
+    return P + ((scaled + t * W) + Cross(U, t));
+  };
+  const Lanes c = ToLanes(center), half = ToLanes(size * 0.5f);
+  const Lanes high = S * (c + half), low = S * (c + -half);
+  Lanes bc = toWorld(S * c), bs{0.0f, 0.0f, 0.0f, 0.0f};
+  for (const LaneMask& corner : kCorners) {
+    const Lanes q = toWorld(Select(corner, high, low));
+    const Lanes e = bs * 0.5f;
+    Lanes lo = bc - e, hi = bc + e;
+    lo = q < lo ? q : lo;
+    hi = hi < q ? q : hi;
+    bc = (lo + hi) * 0.5f;
+    bs = hi - lo;
+  }
+  // Which NaN comes out depends on operand order, which the compiler may choose
+  // for either form: a box with a NaN is made one axis at a time.
+  const LaneMask nan = (bc != bc) | (bs != bs);
+  if (nan[0] | nan[1] | nan[2]) [[unlikely]]
+    return BoxBoundsOneAxisAtATime(p, r, s, center, size);
+  return Bounds({bc[0], bc[1], bc[2]}, {bs[0], bs[1], bs[2]});
+}
+
+}  // namespace detail
+
+Bounds BoxCollider::bounds() const {
+  Vector3 p, s;
+  Quaternion r;
+  gameObject().transform().GetWorldPose(p, r, s);
+  if (boundsCache_.Matches(p, r, s, center, size)) return boundsCache_.bounds();
+  const Bounds b = detail::BoxBounds(p, r, s, center, size);
   boundsCache_.Store(p, r, s, center, size, b);
   return b;
 }

@@ -46,6 +46,15 @@ struct Bounds {
   constexpr bool operator==(const Bounds&) const = default;
 };
 
+namespace detail {
+// The world box of a box collider: its eight corners (`center` +- `size` / 2,
+// scaled by `s`, turned by `r`, moved by `p`) gathered one by one with
+// Bounds::Encapsulate, starting from the centre. BoxBounds computes the three axes
+// together and gives the same bits as the one-axis form.
+Bounds BoxBoundsOneAxisAtATime(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 size);
+Bounds BoxBounds(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 size);
+}  // namespace detail
+
 // Base of every collider. `center` is an offset in the object's local space.
 // A collider joins its world's registry (Colliders) when it is enabled and leaves
 // it when disabled; a class derived from it that overrides OnEnable or OnDisable

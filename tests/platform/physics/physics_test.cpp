@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -148,6 +150,35 @@ TEST_F(PhysicsTest, RegistryListsTheEnabledCollidersInSceneOrderThroughEveryChan
       for (GameObject* o : objects) world().DestroyImmediate(*o);
       objects.clear();
       ExpectRegistryMatchesScene(world(), "after every collider left");
+    }
+  }
+}
+
+// The three-lane box must give the one-axis box's bits for every input: ordinary
+// poses, turned ones, signed zeros, tiny and huge values, infinities and NaNs.
+TEST(BoxBoundsTest, AllAxesAtOnceGiveTheBitsOfOneAxisAtATime) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e30f, -1e30f, 1e-40f, inf, -inf,
+                            std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> any(-100.0f, 100.0f);
+  for (int n = 0; n < 50000; ++n) {
+    float v[16];
+    const unsigned specialShare = n % 4 == 0 ? 1 : 5;  // some cases of special values only
+    for (float& x : v) x = rng() % specialShare == 0 ? specials[rng() % std::size(specials)] : any(rng);
+    Quaternion r{v[0], v[1], v[2], v[3]};
+    if (rng() % 2) r = Quaternion::Euler(v[0], v[1], v[2]);
+    if (rng() % 4 == 0) r = Quaternion::identity();
+    const Vector3 p{v[4], v[5], v[6]}, s = rng() % 3 ? Vector3{v[7], v[8], v[9]} : Vector3::one();
+    const Vector3 center = rng() % 3 ? Vector3{v[10], v[11], v[12]} : Vector3::zero(), size{v[13], v[14], v[15]};
+    const Bounds one = detail::BoxBoundsOneAxisAtATime(p, r, s, center, size);
+    const Bounds all = detail::BoxBounds(p, r, s, center, size);
+    if (std::memcmp(&one, &all, sizeof one) != 0) {
+      ADD_FAILURE() << "case " << n << ": (" << all.center.x << " " << all.center.y << " " << all.center.z << ") ("
+                    << all.size.x << " " << all.size.y << " " << all.size.z << ") instead of (" << one.center.x << " "
+                    << one.center.y << " " << one.center.z << ") (" << one.size.x << " " << one.size.y << " "
+                    << one.size.z << ")";
+      break;
     }
   }
 }
