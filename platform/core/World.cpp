@@ -291,23 +291,70 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
 
 GameObject& World::CreateTemplate(std::string name) { return NewObject(std::move(name), Residence::Template); }
 
+GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence) {
+  using Plan = detail::ClonePlan;
+  GameObject* root = nullptr;
+  const bool listed = setupDepth_ > 0 && residence != Residence::Template;
+  for (const Plan::Node& node : plan.nodes) {
+    const GameObject& original = *node.original;
+    Transform* under =
+        node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
+    // As Place does, with the transform's local values taken from the original's.
+    SceneChanged();
+    // Lists grow before anything is made, so nothing made is left unowned if they cannot.
+    auto& list = residence == Residence::Template ? templates_ : objects_;
+    if (list.size() == list.capacity()) list.reserve(list.size() * 2 + 64);
+    auto* made = new GameObject(*this, original.name, original.tag);
+    list.emplace_back(made);
+    GameObject& copy = *made;
+    copy.RegisterIdentity();
+    copy.residence_ = residence;
+    copy.creationOrder_ = nextCreationOrder_++;
+    copy.layer = original.layer;
+    copy.activeSelf_ = original.activeSelf_;
+    const Transform& from = original.transform();
+    copy.components_.reserve(node.componentCount + 1);
+    auto* t = new Transform;
+    copy.components_.emplace_back(t);
+    copy.transform_ = t;
+    t->gameObject_ = &copy;
+    t->attachOrder_ = Component::nextAttachOrder_++;
+    t->RegisterIdentity();
+    t->localPosition = from.localPosition;
+    t->localRotation = from.localRotation;
+    t->localScale = from.localScale;
+    if (!root) root = &copy;
+    if (under) {
+      t->parent_ = under;
+      under->children_.push_back(t);
+      under->gameObject().TreeChanged();
+    }
+    if (residence != Residence::Template)
+      copy.activeInHierarchy_ = copy.activeSelf_ && (under ? under->gameObject().activeInHierarchy_ : true);
+    SceneChanged();
+    // Made in place: a new object is never among a remap table's originals.
+    if (listed) pendingObjects_.emplace_back(copy);
+    cloneRemap_.Target(node.objectEntry, &copy, copy.id());
+    cloneRemap_.Target(node.transformEntry, t, t->id());
+    for (std::uint32_t k = 0; k < node.componentCount; ++k) {
+      const Plan::Copy& c = plan.copies[node.firstComponent + k];
+      void* storage = c.original->AllocateCopyStorage();
+      ObjectId id = ObjectRegistry::Reserve();
+      cloneRemap_.Target(c.entry, storage, id);
+      cloneCopies_.push_back({&copy, c.original, storage, id, c.overridesUpdate});
+    }
+  }
+  return *root;
+}
+
 // Copies in two passes: first every object and transform of the tree, with storage
 // and an id reserved for every component copy; then the component copies, with
 // Refs into the original tree redirected to the copy. Objects and components get
 // their lifecycle calls when the surrounding setup closes, in the same order as
 // objects made one by one.
 GameObject& World::CloneTree(const GameObject& original, Transform* parent, Residence residence) {
-  // A copy constructor may itself instantiate; its tree is copied with its own table.
-  detail::CloneRemap savedRemap;
-  std::vector<PendingCopy> savedCopies;
-  const detail::CloneRemap* savedActive = detail::activeCloneRemap;
-  bool nested = savedActive != nullptr || !cloneCopies_.empty();
-  if (nested) {
-    cloneRemap_.OwnKeys();
-    savedRemap = std::move(cloneRemap_);
-    savedCopies = std::move(cloneCopies_);
-  }
-  const detail::ClonePlan& plan = PlanOf(original);
+  const detail::ClonePlan* kept = original.clonePlan_.get();
+  const detail::ClonePlan& plan = kept && kept->valid ? *kept : MakePlan(original);
   cloneRemap_.Load(plan.entries);
   cloneCopies_.clear();
   GameObject& copy = CloneStructure(plan, parent, residence);
@@ -333,22 +380,36 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
     if (made < cloneCopies_.size()) ObjectRegistry::CancelReservation(cloneCopies_[made].id);
     cloneCopies_.clear();
     cloneRemap_.Clear();
-    detail::activeCloneRemap = savedActive;
-    // A copy constructor that instantiated may catch this and go on with its own copy.
-    if (nested) {
-      cloneRemap_ = std::move(savedRemap);
-      cloneCopies_ = std::move(savedCopies);
-    }
+    detail::activeCloneRemap = nullptr;
     throw;
   }
-  detail::activeCloneRemap = savedActive;
+  detail::activeCloneRemap = nullptr;
   cloneCopies_.clear();
   cloneRemap_.Clear();
-  if (nested) {
+  return copy;
+}
+
+// A copy constructor may itself instantiate: its tree is copied with a table of
+// its own, and the outer copy's table and pending components are given back after
+// it, also when it fails (the copy constructor may catch that and go on).
+GameObject& World::CloneTreeNested(const GameObject& original, Transform* parent, Residence residence) {
+  cloneRemap_.OwnKeys();
+  detail::CloneRemap savedRemap = std::move(cloneRemap_);
+  std::vector<PendingCopy> savedCopies = std::move(cloneCopies_);
+  const detail::CloneRemap* savedActive = detail::activeCloneRemap;
+  auto restore = [&] {
     cloneRemap_ = std::move(savedRemap);
     cloneCopies_ = std::move(savedCopies);
+    detail::activeCloneRemap = savedActive;
+  };
+  try {
+    GameObject& copy = CloneTree(original, parent, residence);
+    restore();
+    return copy;
+  } catch (...) {
+    restore();
+    throw;
   }
-  return copy;
 }
 
 namespace {
@@ -370,7 +431,7 @@ void AddPlanNode(detail::ClonePlan& plan, const GameObject& original, std::uint3
 }
 }  // namespace
 
-const detail::ClonePlan& World::PlanOf(const GameObject& original) {
+const detail::ClonePlan& World::MakePlan(const GameObject& original) {
   using Plan = detail::ClonePlan;
   if (!original.clonePlan_) original.clonePlan_ = std::make_unique<Plan>();
   Plan& plan = *original.clonePlan_;
@@ -417,39 +478,18 @@ const detail::ClonePlan& World::PlanOf(const GameObject& original) {
   return plan;
 }
 
-GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence) {
-  using Plan = detail::ClonePlan;
-  GameObject* root = nullptr;
-  for (const Plan::Node& node : plan.nodes) {
-    const GameObject& original = *node.original;
-    Transform* under =
-        node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
-    GameObject& copy =
-        Place(std::unique_ptr<GameObject>(new GameObject(*this, original.name, original.tag)), residence, node.componentCount + 1);
-    if (!root) root = &copy;
-    copy.layer = original.layer;
-    copy.activeSelf_ = original.activeSelf_;
-    Transform& t = copy.transform();
-    t.localPosition = original.transform().localPosition;
-    t.localRotation = original.transform().localRotation;
-    t.localScale = original.transform().localScale;
-    Adopt(copy, under);
-    if (residence != Residence::Template)
-      copy.activeInHierarchy_ = copy.activeSelf_ && (under ? under->gameObject().activeInHierarchy_ : true);
-    SceneChanged();
-    // Made in place: a new object is never among a remap table's originals.
-    if (setupDepth_ > 0 && residence != Residence::Template) pendingObjects_.emplace_back(copy);
-    cloneRemap_.Target(node.objectEntry, &copy, copy.id());
-    cloneRemap_.Target(node.transformEntry, &t, t.id());
-    for (std::uint32_t k = 0; k < node.componentCount; ++k) {
-      const Plan::Copy& c = plan.copies[node.firstComponent + k];
-      void* storage = c.original->AllocateCopyStorage();
-      ObjectId id = ObjectRegistry::Reserve();
-      cloneRemap_.Target(c.entry, storage, id);
-      cloneCopies_.push_back({&copy, c.original, storage, id, c.overridesUpdate});
-    }
+GameObject& World::CloneNamed(const GameObject& original, Transform* parent) {
+  Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
+  const bool nested = detail::activeCloneRemap != nullptr || !cloneCopies_.empty();
+  GameObject& root = nested ? CloneTreeNested(original, parent, r) : CloneTree(original, parent, r);
+  // Units of one template are named alike: the name is made once per original name.
+  if (original.name != cloneNameOf_) [[unlikely]] {
+    cloneNameOf_ = original.name;
+    cloneName_ = original.name;
+    cloneName_ += "(Clone)";
   }
-  return *root;
+  root.name = cloneName_;
+  return root;
 }
 
 GameObject& World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
@@ -464,13 +504,6 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
   return CloneNamed(original, parent);
 }
 
-GameObject& World::CloneNamed(const GameObject& original, Transform* parent) {
-  Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
-  GameObject& root = CloneTree(original, parent, r);
-  root.name = original.name;
-  root.name += "(Clone)";
-  return root;
-}
 
 void World::Destroy(GameObject& object) { pendingDestroyObjects_.push_back(Ref<GameObject>(object)); }
 

@@ -258,10 +258,14 @@ class World {
   GameObject& Place(std::unique_ptr<GameObject> owned, Residence residence, std::size_t componentCapacity);
   void Adopt(GameObject& object, Transform* parent);
   GameObject& CloneTree(const GameObject& original, Transform* parent, Residence residence);
+  GameObject& CloneTreeNested(const GameObject& original, Transform* parent, Residence residence);
   // The copy under `parent`, named "<original>(Clone)"; the caller holds the setup open.
   GameObject& CloneNamed(const GameObject& original, Transform* parent);
-  const detail::ClonePlan& PlanOf(const GameObject& original);
-  GameObject& CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence);
+  // The original's plan, worked out again when it no longer holds.
+  const detail::ClonePlan& MakePlan(const GameObject& original);
+  // Inlined into CloneTree, its only caller.
+  [[gnu::always_inline]] inline GameObject& CloneStructure(const detail::ClonePlan& plan, Transform* parent,
+                                                            Residence residence);
   void EndSetup();
   void FlushPending();
   void PropagateActive(GameObject& object, bool parentActive);
@@ -324,6 +328,8 @@ class World {
   };
   detail::CloneRemap cloneRemap_;
   std::vector<PendingCopy> cloneCopies_;
+  std::string cloneNameOf_;  // the original name cloneName_ was made from
+  std::string cloneName_ = "(Clone)";  // "<cloneNameOf_>(Clone)"
 
   int setupDepth_ = 0;
   std::vector<Ref<GameObject>> pendingObjects_;  // made or changed during a setup
