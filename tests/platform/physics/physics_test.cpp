@@ -1,5 +1,6 @@
-// Collider volumes: world bounds follow the transform; colliders are found as
-// one family.
+// Collider volumes: world bounds follow the transform (the three-lane box agrees
+// with the one-axis one); colliders are found as one family, and the registry
+// lists them as a search of the scene would.
 
 #include <gtest/gtest.h>
 
