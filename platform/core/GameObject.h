@@ -34,7 +34,9 @@ class GameObject final : public Object {
   World& world() const { return *world_; }
   Transform& transform() const { return *transform_; }
   Residence residence() const;
-  bool isTemplate() const { return residence() == Residence::Template; }
+  // Every object of a template tree has Template as its own residence, and no
+  // object ever moves between a template tree and the scene.
+  bool isTemplate() const { return residence_ == Residence::Template; }
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -113,7 +115,8 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroying_ = false;
-  Residence residence_ = Residence::Scene;  // of the root; children ask their root
+  // Of the root; children ask their root (except for Template: see isTemplate).
+  Residence residence_ = Residence::Scene;
   std::uint64_t creationOrder_ = 0;
   // Made by the first Instantiate of this object; kept (with its lists' capacity)
   // when it no longer holds, and worked out again on the next.

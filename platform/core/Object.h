@@ -130,10 +130,10 @@ class ObjectRegistry {
   static void CancelReservation(ObjectId reserved);
   // After this call Lookup(id) is null and IsAlive(id) is false.
   static void Unregister(ObjectId id);
+  // The null id names slot 0, whose object is always null.
   static bool IsAlive(ObjectId id) {
     const auto& slots = detail::registryTable.slots;
-    return id.slot != 0 && id.slot < slots.size() && slots[id.slot].generation == id.generation &&
-           slots[id.slot].object != nullptr;
+    return id.slot < slots.size() && slots[id.slot].generation == id.generation && slots[id.slot].object != nullptr;
   }
   static Object* Lookup(ObjectId id) { return IsAlive(id) ? detail::registryTable.slots[id.slot].object : nullptr; }
   static std::size_t LiveCount() { return detail::registryTable.live; }

@@ -26,6 +26,7 @@ World::World(WorldOptions options) : random_(options.seed), asyncLoadFrames_(std
   StaticReset::RunAll();
   log_.SetFrameSource(time_.frameCounter());
   prefs_ = options.preferences ? std::move(options.preferences) : std::make_shared<MemoryPreferences>();
+  setupStamp_ = startsStamp_ = ObjectRegistry::Destructions();
 }
 
 World::~World() {
@@ -110,22 +111,23 @@ void World::RunHooks(FramePhase phase) {
     hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const auto& h) { return h->id == 0; }), hooks_.end());
 }
 
+bool World::IsAliveAfterDestructions(const ObjectId& id) { return ObjectRegistry::IsAlive(id); }
+
 void World::RunStarts() {
-  while (!pendingStarts_.empty()) {
-    startsScratch_.clear();
-    startsScratch_.swap(pendingStarts_);
-    for (auto& ref : startsScratch_) {
-      Component* c = ref.get();
-      if (!c) continue;
-      c->startQueued_ = false;
-      if (c->live_ && !c->started_ && !c->destroying_) {
-        c->started_ = true;
-        c->Start();
-        if (ref) RefreshUpdates(*c);
-      }
+  const std::uint64_t stamp = startsStamp_;
+  // Starts queued by a Start of this pass run after every one queued before.
+  for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
+    if (!StillAlive(pendingStarts_[i].id, stamp)) continue;
+    Component& c = *pendingStarts_[i].component;
+    c.startQueued_ = false;
+    if (c.live_ && !c.started_ && !c.destroying_) {
+      c.started_ = true;
+      c.Start();
+      if (StillAlive(pendingStarts_[i].id, stamp)) RefreshUpdates(c);
     }
   }
-  startsScratch_.clear();
+  pendingStarts_.clear();
+  startsStamp_ = ObjectRegistry::Destructions();
 }
 
 void World::RunUpdates() {
@@ -291,23 +293,70 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
 
 GameObject& World::CreateTemplate(std::string name) { return NewObject(std::move(name), Residence::Template); }
 
+GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence) {
+  using Plan = detail::ClonePlan;
+  GameObject* root = nullptr;
+  const bool listed = setupDepth_ > 0 && residence != Residence::Template;
+  for (const Plan::Node& node : plan.nodes) {
+    const GameObject& original = *node.original;
+    Transform* under =
+        node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
+    // As Place does, with the transform's local values taken from the original's.
+    SceneChanged();
+    // Lists grow before anything is made, so nothing made is left unowned if they cannot.
+    auto& list = residence == Residence::Template ? templates_ : objects_;
+    if (list.size() == list.capacity()) list.reserve(list.size() * 2 + 64);
+    auto* made = new GameObject(*this, original.name, original.tag);
+    list.emplace_back(made);
+    GameObject& copy = *made;
+    copy.RegisterIdentity();
+    copy.residence_ = residence;
+    copy.creationOrder_ = nextCreationOrder_++;
+    copy.layer = original.layer;
+    copy.activeSelf_ = original.activeSelf_;
+    const Transform& from = original.transform();
+    copy.components_.reserve(node.componentCount + 1);
+    auto* t = new Transform;
+    copy.components_.emplace_back(t);
+    copy.transform_ = t;
+    t->gameObject_ = &copy;
+    t->attachOrder_ = Component::nextAttachOrder_++;
+    t->RegisterIdentity();
+    t->localPosition = from.localPosition;
+    t->localRotation = from.localRotation;
+    t->localScale = from.localScale;
+    if (!root) root = &copy;
+    if (under) {
+      t->parent_ = under;
+      under->children_.push_back(t);
+      under->gameObject().TreeChanged();
+    }
+    if (residence != Residence::Template)
+      copy.activeInHierarchy_ = copy.activeSelf_ && (under ? under->gameObject().activeInHierarchy_ : true);
+    SceneChanged();
+    // Made in place: a new object is never among a remap table's originals.
+    if (listed) pendingObjects_.emplace_back(copy);
+    cloneRemap_.Target(node.objectEntry, &copy, copy.id());
+    cloneRemap_.Target(node.transformEntry, t, t->id());
+    for (std::uint32_t k = 0; k < node.componentCount; ++k) {
+      const Plan::Copy& c = plan.copies[node.firstComponent + k];
+      void* storage = c.original->AllocateCopyStorage();
+      ObjectId id = ObjectRegistry::Reserve();
+      cloneRemap_.Target(c.entry, storage, id);
+      cloneCopies_.push_back({&copy, c.original, storage, id, c.overridesUpdate});
+    }
+  }
+  return *root;
+}
+
 // Copies in two passes: first every object and transform of the tree, with storage
 // and an id reserved for every component copy; then the component copies, with
 // Refs into the original tree redirected to the copy. Objects and components get
 // their lifecycle calls when the surrounding setup closes, in the same order as
 // objects made one by one.
 GameObject& World::CloneTree(const GameObject& original, Transform* parent, Residence residence) {
-  // A copy constructor may itself instantiate; its tree is copied with its own table.
-  detail::CloneRemap savedRemap;
-  std::vector<PendingCopy> savedCopies;
-  const detail::CloneRemap* savedActive = detail::activeCloneRemap;
-  bool nested = savedActive != nullptr || !cloneCopies_.empty();
-  if (nested) {
-    cloneRemap_.OwnKeys();
-    savedRemap = std::move(cloneRemap_);
-    savedCopies = std::move(cloneCopies_);
-  }
-  const detail::ClonePlan& plan = PlanOf(original);
+  const detail::ClonePlan* kept = original.clonePlan_.get();
+  const detail::ClonePlan& plan = kept && kept->valid ? *kept : MakePlan(original);
   cloneRemap_.Load(plan.entries);
   cloneCopies_.clear();
   GameObject& copy = CloneStructure(plan, parent, residence);
@@ -333,22 +382,36 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
     if (made < cloneCopies_.size()) ObjectRegistry::CancelReservation(cloneCopies_[made].id);
     cloneCopies_.clear();
     cloneRemap_.Clear();
-    detail::activeCloneRemap = savedActive;
-    // A copy constructor that instantiated may catch this and go on with its own copy.
-    if (nested) {
-      cloneRemap_ = std::move(savedRemap);
-      cloneCopies_ = std::move(savedCopies);
-    }
+    detail::activeCloneRemap = nullptr;
     throw;
   }
-  detail::activeCloneRemap = savedActive;
+  detail::activeCloneRemap = nullptr;
   cloneCopies_.clear();
   cloneRemap_.Clear();
-  if (nested) {
+  return copy;
+}
+
+// A copy constructor may itself instantiate: its tree is copied with a table of
+// its own, and the outer copy's table and pending components are given back after
+// it, also when it fails (the copy constructor may catch that and go on).
+GameObject& World::CloneTreeNested(const GameObject& original, Transform* parent, Residence residence) {
+  cloneRemap_.OwnKeys();
+  detail::CloneRemap savedRemap = std::move(cloneRemap_);
+  std::vector<PendingCopy> savedCopies = std::move(cloneCopies_);
+  const detail::CloneRemap* savedActive = detail::activeCloneRemap;
+  auto restore = [&] {
     cloneRemap_ = std::move(savedRemap);
     cloneCopies_ = std::move(savedCopies);
+    detail::activeCloneRemap = savedActive;
+  };
+  try {
+    GameObject& copy = CloneTree(original, parent, residence);
+    restore();
+    return copy;
+  } catch (...) {
+    restore();
+    throw;
   }
-  return copy;
 }
 
 namespace {
@@ -370,7 +433,7 @@ void AddPlanNode(detail::ClonePlan& plan, const GameObject& original, std::uint3
 }
 }  // namespace
 
-const detail::ClonePlan& World::PlanOf(const GameObject& original) {
+const detail::ClonePlan& World::MakePlan(const GameObject& original) {
   using Plan = detail::ClonePlan;
   if (!original.clonePlan_) original.clonePlan_ = std::make_unique<Plan>();
   Plan& plan = *original.clonePlan_;
@@ -417,39 +480,18 @@ const detail::ClonePlan& World::PlanOf(const GameObject& original) {
   return plan;
 }
 
-GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence) {
-  using Plan = detail::ClonePlan;
-  GameObject* root = nullptr;
-  for (const Plan::Node& node : plan.nodes) {
-    const GameObject& original = *node.original;
-    Transform* under =
-        node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
-    GameObject& copy =
-        Place(std::unique_ptr<GameObject>(new GameObject(*this, original.name, original.tag)), residence, node.componentCount + 1);
-    if (!root) root = &copy;
-    copy.layer = original.layer;
-    copy.activeSelf_ = original.activeSelf_;
-    Transform& t = copy.transform();
-    t.localPosition = original.transform().localPosition;
-    t.localRotation = original.transform().localRotation;
-    t.localScale = original.transform().localScale;
-    Adopt(copy, under);
-    if (residence != Residence::Template)
-      copy.activeInHierarchy_ = copy.activeSelf_ && (under ? under->gameObject().activeInHierarchy_ : true);
-    SceneChanged();
-    // Made in place: a new object is never among a remap table's originals.
-    if (setupDepth_ > 0 && residence != Residence::Template) pendingObjects_.emplace_back(copy);
-    cloneRemap_.Target(node.objectEntry, &copy, copy.id());
-    cloneRemap_.Target(node.transformEntry, &t, t.id());
-    for (std::uint32_t k = 0; k < node.componentCount; ++k) {
-      const Plan::Copy& c = plan.copies[node.firstComponent + k];
-      void* storage = c.original->AllocateCopyStorage();
-      ObjectId id = ObjectRegistry::Reserve();
-      cloneRemap_.Target(c.entry, storage, id);
-      cloneCopies_.push_back({&copy, c.original, storage, id, c.overridesUpdate});
-    }
+GameObject& World::CloneNamed(const GameObject& original, Transform* parent) {
+  Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
+  const bool nested = detail::activeCloneRemap != nullptr || !cloneCopies_.empty();
+  GameObject& root = nested ? CloneTreeNested(original, parent, r) : CloneTree(original, parent, r);
+  // Units of one template are named alike: the name is made once per original name.
+  if (original.name != cloneNameOf_) [[unlikely]] {
+    cloneNameOf_ = original.name;
+    cloneName_ = original.name;
+    cloneName_ += "(Clone)";
   }
-  return *root;
+  root.name = cloneName_;
+  return root;
 }
 
 GameObject& World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
@@ -464,13 +506,6 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
   return CloneNamed(original, parent);
 }
 
-GameObject& World::CloneNamed(const GameObject& original, Transform* parent) {
-  Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
-  GameObject& root = CloneTree(original, parent, r);
-  root.name = original.name;
-  root.name += "(Clone)";
-  return root;
-}
 
 void World::Destroy(GameObject& object) { pendingDestroyObjects_.push_back(Ref<GameObject>(object)); }
 
@@ -615,43 +650,50 @@ void World::Compact() {
 // --- lifecycle --------------------------------------------------------------
 
 void World::Sync(Component& c) {
-  if (c.destroying_ || !c.gameObject_) return;
-  GameObject& o = *c.gameObject_;
-  if (&c == o.transform_) return;  // a transform has no lifecycle behaviour
-  if (o.residence_ == Residence::Template || o.isTemplate()) return;
-  if (setupDepth_ > 0) {
-    if (pendingObjects_.empty() || !(pendingObjects_.back() == Ref<GameObject>(o)))
-      pendingObjects_.push_back(Ref<GameObject>(o));
+  if (c.gameObject_ && &c != c.gameObject_->transform_ && !c.gameObject_->isTemplate()) SyncOn(c, *c.gameObject_);
+}
+
+[[gnu::always_inline]] inline void World::SyncOn(Component& c, GameObject& o) {
+  if (c.destroying_) [[unlikely]]
+    return;
+  if (setupDepth_ > 0) [[unlikely]] {
+    ListForSetup(o);
     return;
   }
-  if (!o.activeInHierarchy_) {
-    if (c.live_) {
-      c.live_ = false;
-      RefreshUpdates(c);
-      c.OnDisable();
-    }
+  if (!o.activeInHierarchy_) [[unlikely]] {
+    if (c.live_) Disable(c);
     return;
   }
   if (!c.awakened_) {
     c.awakened_ = true;
+    const std::uint64_t stamp = ObjectRegistry::Destructions();
     c.Awake();
-    if (c.destroying_ || !c.IsAlive()) return;
+    if (c.destroying_ || !StillAlive(c.id(), stamp)) [[unlikely]]
+      return;
   }
-  bool want = c.enabled_ && o.activeInHierarchy_ && !o.destroying_;
-  if (want && !c.live_) {
+  if (c.enabled_ && o.activeInHierarchy_ && !o.destroying_) [[likely]] {
+    if (c.live_) return;
     c.live_ = true;
-    RefreshUpdates(c);
+    // Only a live component is listed for updates, and only a started one joins.
+    if (c.started_) RefreshUpdates(c);
     c.OnEnable();
-    if (c.live_ && !c.started_ && !c.startQueued_ && !c.destroying_) {
+    if (c.live_ && !c.started_ && !c.startQueued_ && !c.destroying_) [[likely]] {
       c.startQueued_ = true;
-      // Made in place: no remap table is active outside a setup.
-      pendingStarts_.emplace_back(c);
+      pendingStarts_.push_back({&c, c.id()});
     }
-  } else if (!want && c.live_) {
-    c.live_ = false;
-    RefreshUpdates(c);
-    c.OnDisable();
+  } else if (c.live_) {
+    Disable(c);
   }
+}
+
+void World::Disable(Component& c) {
+  c.live_ = false;
+  RefreshUpdates(c);
+  c.OnDisable();
+}
+
+void World::ListForSetup(GameObject& o) {
+  if (pendingObjects_.size() == flushing_ || pendingObjects_.back().id != o.id()) pendingObjects_.emplace_back(o);
 }
 
 void World::OnActiveChanged(GameObject& object) {
@@ -667,50 +709,53 @@ void World::PropagateActive(GameObject& object, bool parentActive) {
   if (now == object.activeInHierarchy_) return;
   object.activeInHierarchy_ = now;
   SceneChanged();
-  if (setupDepth_ > 0) pendingObjects_.push_back(Ref<GameObject>(object));
-  Ref<GameObject> self(object);
+  if (setupDepth_ > 0) pendingObjects_.emplace_back(object);
+  const ObjectId self = object.id();
+  const std::uint64_t stamp = ObjectRegistry::Destructions();
   for (std::size_t j = 0; j < object.components_.size(); ++j) {
     Component* c = object.components_[j].get();
     if (!c || c->destroying_) continue;
     if (!now) sequences_.StopAllOwnedBy(c);
     if (setupDepth_ == 0) Sync(*c);
-    if (!self || object.activeInHierarchy_ != now) return;  // changed again from inside a callback
+    if (!StillAlive(self, stamp) || object.activeInHierarchy_ != now) return;  // changed again from inside a callback
   }
-  // Copy: a callback may reparent children.
-  std::vector<Transform*> children = object.transform().children();
-  for (Transform* child : children) {
-    if (!self) return;
-    PropagateActive(child->gameObject(), object.activeInHierarchy_);
+  // The children as they are now: a callback may reparent them.
+  const std::vector<Transform*>& children = object.transform().children();
+  if (children.empty()) return;
+  const std::size_t begin = activationStack_.size();
+  activationStack_.insert(activationStack_.end(), children.begin(), children.end());
+  const std::size_t end = activationStack_.size();
+  for (std::size_t k = begin; k < end; ++k) {
+    if (!StillAlive(self, stamp)) break;
+    PropagateActive(activationStack_[k]->gameObject(), object.activeInHierarchy_);
   }
-}
-
-void World::EndSetup() {
-  if (--setupDepth_ > 0) return;
-  SceneChanged();
-  FlushPending();
+  activationStack_.resize(begin);
 }
 
 void World::FlushPending() {
-  // The batch sits on a stack that nested flushes (an Awake that instantiates) share.
-  while (!pendingObjects_.empty()) {
-    const std::size_t begin = flushStack_.size();
-    if (begin == 0)
-      flushStack_.swap(pendingObjects_);  // both keep their capacity
-    else
-      flushStack_.insert(flushStack_.end(), pendingObjects_.begin(), pendingObjects_.end());
-    pendingObjects_.clear();
-    for (std::size_t k = begin; k < flushStack_.size(); ++k) {
-      const Ref<GameObject> r = flushStack_[k];
-      GameObject* o = r.get();
-      if (!o) continue;  // inactive objects too: a live component may need its OnDisable
-      for (std::size_t j = 0; j < o->components_.size(); ++j) {
-        Component* c = o->components_[j].get();
-        if (c && c != o->transform_) Sync(*c);  // a transform has no lifecycle behaviour
-        if (!r) break;
+  SceneChanged();
+  const std::size_t begin = flushing_;
+  const std::uint64_t stamp = setupStamp_;
+  for (std::size_t k = begin; k < pendingObjects_.size(); ++k) {
+    // Entries listed while this batch is flushed, by a setup left open, form the next.
+    if (k == flushing_) flushing_ = pendingObjects_.size();
+    // Inactive objects too: a live component may need its OnDisable.
+    if (!StillAlive(pendingObjects_[k].id, stamp)) [[unlikely]]
+      continue;
+    // The transform, always first, has no lifecycle behaviour.
+    for (std::size_t j = 1;; ++j) {
+      GameObject& o = *pendingObjects_[k].object;
+      if (j >= o.components_.size()) break;
+      if (Component* c = o.components_[j].get()) [[likely]] {
+        SyncOn(*c, o);
+        if (!StillAlive(pendingObjects_[k].id, stamp)) [[unlikely]]
+          break;
       }
     }
-    flushStack_.resize(begin);
   }
+  pendingObjects_.erase(pendingObjects_.begin() + static_cast<std::ptrdiff_t>(begin), pendingObjects_.end());
+  flushing_ = begin;
+  setupStamp_ = ObjectRegistry::Destructions();
 }
 
 // --- instantiation remap ----------------------------------------------------

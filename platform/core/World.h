@@ -203,7 +203,9 @@ class World {
   class Setup {
    public:
     explicit Setup(World& w) : world_(w) { ++world_.setupDepth_; }
-    ~Setup() { world_.EndSetup(); }
+    ~Setup() {
+      if (--world_.setupDepth_ == 0) world_.FlushPending();
+    }
     Setup(const Setup&) = delete;
     Setup& operator=(const Setup&) = delete;
 
@@ -258,12 +260,22 @@ class World {
   GameObject& Place(std::unique_ptr<GameObject> owned, Residence residence, std::size_t componentCapacity);
   void Adopt(GameObject& object, Transform* parent);
   GameObject& CloneTree(const GameObject& original, Transform* parent, Residence residence);
+  GameObject& CloneTreeNested(const GameObject& original, Transform* parent, Residence residence);
   // The copy under `parent`, named "<original>(Clone)"; the caller holds the setup open.
   GameObject& CloneNamed(const GameObject& original, Transform* parent);
-  const detail::ClonePlan& PlanOf(const GameObject& original);
-  GameObject& CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence);
-  void EndSetup();
+  // The original's plan, worked out again when it no longer holds.
+  const detail::ClonePlan& MakePlan(const GameObject& original);
+  // Inlined into CloneTree, its only caller.
+  [[gnu::always_inline]] inline GameObject& CloneStructure(const detail::ClonePlan& plan, Transform* parent,
+                                                            Residence residence);
+  // The outermost setup closed: creates and enables what was made or changed in it.
   void FlushPending();
+  // Sync of a component of `o` (not its transform) on an object that is no template.
+  void SyncOn(Component& c, GameObject& o);
+  // Lists `o` for the open setup's lifecycle pass, unless it is the last one listed.
+  [[gnu::noinline]] void ListForSetup(GameObject& o);
+  // OnDisable of a live component.
+  [[gnu::noinline]] void Disable(Component& c);
   void PropagateActive(GameObject& object, bool parentActive);
   void DeactivateSubtree(GameObject& object);
   // `detachInBatch`: the end-of-frame pass, which sweeps the parents' child lists once at its end.
@@ -272,7 +284,7 @@ class World {
   void RunStarts();
   void RunUpdates();
   void RefreshUpdates(Component& c) {
-    const bool eligible = c.live_ && c.started_ && c.wantsUpdate_ && !c.updatesPaused_ && !c.destroying_;
+    const bool eligible = c.wantsUpdate_ && c.live_ && c.started_ && !c.updatesPaused_ && !c.destroying_;
     if (eligible != (c.updateSlot_ != Component::kNotListed)) ChangeUpdateListing(c, eligible);
   }
   void ChangeUpdateListing(Component& c, bool eligible);
@@ -324,19 +336,43 @@ class World {
   };
   detail::CloneRemap cloneRemap_;
   std::vector<PendingCopy> cloneCopies_;
+  std::string cloneNameOf_;  // the original name cloneName_ was made from
+  std::string cloneName_ = "(Clone)";  // "<cloneNameOf_>(Clone)"
 
+  // Entries of the lifecycle lists name what was alive when listed and are skipped
+  // once it is destroyed. Each list keeps ObjectRegistry::Destructions() from no
+  // later than its first entry: while that has not moved, no entry needs a lookup.
+  struct PendingObject {
+    explicit PendingObject(GameObject& o) : object(&o), id(o.id()) {}
+    GameObject* object;
+    ObjectId id;
+  };
+  struct PendingStart {
+    Component* component;
+    ObjectId id;
+  };
+  static bool StillAlive(const ObjectId& id, std::uint64_t stamp) {
+    return ObjectRegistry::Destructions() == stamp || IsAliveAfterDestructions(id);
+  }
+  [[gnu::noinline]] static bool IsAliveAfterDestructions(const ObjectId& id);
   int setupDepth_ = 0;
-  std::vector<Ref<GameObject>> pendingObjects_;  // made or changed during a setup
-  std::vector<Ref<Component>> pendingStarts_;
-  std::vector<Ref<Component>> startsScratch_;
+  std::uint64_t setupStamp_ = 0;  // when the last flush ended
+  // Made or changed during a setup. The first `flushing_` entries belong to flushes
+  // in progress (an Awake that instantiates flushes its own setup inside another
+  // flush); the rest to the open setup.
+  std::vector<PendingObject> pendingObjects_;
+  std::size_t flushing_ = 0;
+  // In the order queued; a Start that queues another runs it in the same pass.
+  std::vector<PendingStart> pendingStarts_;
+  std::uint64_t startsStamp_ = 0;  // when the last start pass ended
   std::vector<Ref<GameObject>> pendingDestroyObjects_;
   std::vector<Ref<Component>> pendingDestroyComponents_;
   // Scratch kept for its capacity, so that frames which make and destroy objects
   // allocate nothing once warm.
-  std::vector<Ref<GameObject>> flushStack_;
   std::vector<Ref<GameObject>> destroyObjectsScratch_;
   std::vector<Ref<Component>> destroyComponentsScratch_;
   std::vector<GameObject*> treeStack_;
+  std::vector<Transform*> activationStack_;  // children being activated, shared by nested calls
   std::vector<Transform*> detachedParents_;
 
   std::vector<DelayedCall> delayed_;  // heap by (deadline, order)

@@ -12,6 +12,7 @@
 // colliders without searching the scene.
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -45,6 +46,15 @@ struct Bounds {
   constexpr bool operator==(const Bounds&) const = default;
 };
 
+namespace detail {
+// The world box of a box collider: its eight corners (`center` +- `size` / 2,
+// scaled by `s`, turned by `r`, moved by `p`) gathered one by one with
+// Bounds::Encapsulate, starting from the centre. BoxBounds computes the three axes
+// together and gives the same bits as the one-axis form.
+Bounds BoxBoundsOneAxisAtATime(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 size);
+Bounds BoxBounds(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 size);
+}  // namespace detail
+
 // Base of every collider. `center` is an offset in the object's local space.
 // A collider joins its world's registry (Colliders) when it is enabled and leaves
 // it when disabled; a class derived from it that overrides OnEnable or OnDisable
@@ -52,9 +62,16 @@ struct Bounds {
 class Collider : public Component {
  public:
   Collider() = default;
-  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+  // The bounds cache starts empty.
+  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), sphere_(o.sphere_), center(o.center) {}
 
   bool isTrigger = false;
+
+ private:
+  // What the registry records of each collider, without a cast; set by SphereCollider.
+  bool sphere_ = false;
+
+ public:
   Vector3 center;
 
   // The world-space box that holds the whole volume.
@@ -69,27 +86,37 @@ class Collider : public Component {
 
   // The last bounds and what they were computed from: the object's world pose and
   // the collider's own shape. Unchanged inputs give the same box without the math.
+  // A new cache holds nothing but `valid == false`; the rest is written by the
+  // first Store and read only while `valid`.
   struct BoundsCache {
-    Vector3 position, scale, center, shape;
-    Quaternion rotation;
-    Bounds bounds;
+    struct Stored {
+      Vector3 position, scale, center, shape;
+      Quaternion rotation;
+      Bounds bounds;
+    };
+    union {
+      Stored stored;
+    };
     bool valid = false;
+
+    BoundsCache() {}
     // Bit for bit, so that a cached box is exactly the one the inputs would give.
     bool Matches(Vector3 p, Quaternion r, Vector3 s, Vector3 c, Vector3 sh) const {
-      return valid && SameBits(p, position) && SameBits(r, rotation) && SameBits(s, scale) && SameBits(c, center) &&
-             SameBits(sh, shape);
+      return valid && SameBits(p, stored.position) && SameBits(r, stored.rotation) && SameBits(s, stored.scale) &&
+             SameBits(c, stored.center) && SameBits(sh, stored.shape);
     }
+    const Bounds& bounds() const { return stored.bounds; }
     void Store(Vector3 p, Quaternion r, Vector3 s, Vector3 c, Vector3 sh, const Bounds& b) {
-      position = p, rotation = r, scale = s, center = c, shape = sh, bounds = b, valid = true;
+      ::new (&stored) Stored{p, s, c, sh, r, b};
+      valid = true;
     }
   };
   mutable BoundsCache boundsCache_;
 
  private:
   friend class Colliders;
-  // What the registry records of each collider, without a cast.
-  virtual bool IsSphere() const { return false; }
-  std::uint32_t registryIndex_ = 0xffffffffu;
+  friend class SphereCollider;
+  std::uint32_t registryIndex_ = 0xffffffffu;  // place in the registry's list
 };
 
 // The colliders of a world that are enabled on objects active in the hierarchy,
@@ -97,32 +124,47 @@ class Collider : public Component {
 // the order they were added) - the set World::FindObjectsOfType<Collider>() would
 // return, kept up to date as colliders are enabled and disabled instead of
 // searched for.
+//
+// Cost: enabling a collider appends it (new objects come last in creation order,
+// so the list stays in order without a sort); disabling one leaves a hole. Holes
+// are closed and a list that went out of order is sorted when it is next read,
+// and without a reader when the list runs out of room with more holes than
+// colliders; when the last collider leaves the list is emptied at once.
 class Colliders {
  public:
   struct Entry {
-    std::uint64_t object;  // the object's creation order
-    std::uint64_t attach;  // the component's place among the object's
-    Collider* collider;    // null for one that left since the last Settled()
+    Collider* collider;  // null for one that left since the last Settled()
     bool sphere;
   };
 
   static Colliders& Of(World& world);
 
-  std::size_t count() const { return count_; }
+  std::size_t count() const { return entries_.size() - holes_; }
   // Every registered collider, in order; valid until a collider is enabled or disabled.
   const std::vector<Entry>& Settled();
 
  private:
   friend class Collider;
   static constexpr std::uint32_t kNone = 0xffffffffu;
-  static bool Before(const Entry& a, const Entry& b) { return a.object != b.object ? a.object < b.object : a.attach < b.attach; }
-  void Add(Collider& c);
+  // Scene order: objects by creation, then components by attach order.
+  static bool InOrder(const Entry& a, const Entry& b);
+  static Colliders& Find(World& world);
+  // Adding: Collider::OnEnable appends when that keeps the list in order and
+  // needs no lookup or room; Join does the rest.
+  [[gnu::always_inline]] inline void Append(Collider& c, std::uint64_t object);
+  [[gnu::noinline]] static void Join(Collider& c);
+  [[gnu::noinline]] static void Leave(Collider& c);
   void Remove(Collider& c);
-  void Compact();
+  void MakeRoom();
+  void Compact();  // RemoveHoles, then Reindex
+  void RemoveHoles();
+  void Reindex();
 
   std::vector<Entry> entries_;
-  std::size_t count_ = 0;
-  bool holes_ = false;
+  // While !unsorted_, entries_ is in order and no entry's object was made after
+  // this one (the object of the collider added last).
+  std::uint64_t lastObject_ = 0;
+  std::size_t holes_ = 0;  // null entries in entries_
   bool unsorted_ = false;
 };
 
@@ -139,12 +181,11 @@ class BoxCollider final : public Behaviour<BoxCollider, Collider> {
 // A sphere of `radius`, scaled by the largest axis of the object's scale.
 class SphereCollider final : public Behaviour<SphereCollider, Collider> {
  public:
+  SphereCollider() { sphere_ = true; }
+
   float radius = 0.5f;
 
   Bounds bounds() const override;
-
- private:
-  bool IsSphere() const override { return true; }
 };
 
 }  // namespace platform

@@ -12,8 +12,9 @@
 // step: the listener registered last is notified first, a listener that
 // unregisters itself while being notified makes nobody else miss the raise, and
 // one registered during the raise is not notified by it. Raising copies nothing
-// and allocates nothing. A listener that unregisters *other* listeners during a
-// raise is not supported; positions that no longer exist are skipped.
+// and allocates nothing; with no listeners it only looks at the list. A listener
+// that unregisters *other* listeners during a raise is not supported; positions
+// that no longer exist are skipped.
 //
 // A listener that is an engine object and has been released without
 // unregistering (its world ended) is skipped, never called.
@@ -35,6 +36,7 @@ class BaseGameEvent : public platform::Object {
   ~BaseGameEvent() override = default;
 
   void Raise(T item) {
+    if (eventListeners.empty()) return;
     ++raising_;
     const std::size_t n = eventListeners.size();
     for (std::size_t i = n; i-- > 0;) {

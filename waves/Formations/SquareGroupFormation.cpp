@@ -11,8 +11,10 @@ namespace Skirmora::Formations {
 using platform::Vector3;
 
 void SquareGroupFormation::MakeFormation(platform::GameObject& gameObject, int groupSize, std::vector<Vector3>& offsets) {
-  offsets.clear();
-  if (groupSize < 1) return;
+  if (groupSize < 1) {
+    offsets.clear();
+    return;
+  }
 
   const float n = static_cast<float>(groupSize);
   const float columns = std::ceil(std::sqrt(n));
@@ -33,10 +35,19 @@ void SquareGroupFormation::MakeFormation(platform::GameObject& gameObject, int g
   const float x0 = (columns - 1.0f) * -0.5f * spacingX;
   const float z0 = (rows - 1.0f) * -0.5f * spacingZ;
   const int rowCount = static_cast<int>(rows), columnCount = static_cast<int>(columns);
-  offsets.reserve(static_cast<std::size_t>(rowCount * columnCount));
-  for (int r = 0; r < rowCount; ++r)
-    for (int c = 0; c < columnCount; ++c)
-      offsets.push_back({x0 + spacingX * static_cast<float>(c), 0.0f, z0 + spacingZ * static_cast<float>(r)});
+  // Every place is written below, so a warm list of the same length is reused as it is.
+  offsets.resize(static_cast<std::size_t>(rowCount) * static_cast<std::size_t>(columnCount));
+  // The first row works out the x of every column; the others take them from it.
+  // (Row 0 adds spacingZ * 0 as every row does: it turns a z0 of -0 into +0.)
+  const auto rowZ = [&](int r) { return z0 + spacingZ * static_cast<float>(r); };
+  Vector3* const first = offsets.data();
+  const float firstZ = rowZ(0);
+  for (int c = 0; c < columnCount; ++c) first[c] = Vector3{x0 + spacingX * static_cast<float>(c), 0.0f, firstZ};
+  Vector3* place = first + columnCount;
+  for (int r = 1; r < rowCount; ++r) {
+    const float z = rowZ(r);
+    for (int c = 0; c < columnCount; ++c, ++place) *place = Vector3{first[c].x, 0.0f, z};
+  }
 }
 
 }  // namespace Skirmora::Formations

@@ -1,6 +1,8 @@
 #include "waves/Spawners/SpawnerBase.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -12,6 +14,50 @@ namespace Skirmora::Spawners {
 using platform::GameObject;
 using platform::Ref;
 using platform::Vector3;
+
+namespace {
+// A Ref member read once per unit of a group. What it resolved to is trusted
+// again while no engine object has been destroyed since and the member still
+// holds the same reference, bit for bit (a unit's Awake, a listener or the tool
+// hook may assign it); otherwise it is resolved again. A member that holds a
+// reference yet resolved to nothing is resolved at every read: an id handed out
+// before its object was made turns alive without any destruction.
+template <class T>
+class HeldRef {
+ public:
+  explicit HeldRef(const Ref<T>& member) : member_(member) {}
+  HeldRef(const HeldRef&) = delete;
+  HeldRef& operator=(const HeldRef&) = delete;
+
+  T* get() {
+    if (platform::ObjectRegistry::Destructions() != stamp_ || !Unchanged()) [[unlikely]]
+      Resolve();
+    return object_;
+  }
+
+ private:
+  static_assert(sizeof(Ref<T>) == 2 * sizeof(std::uint64_t), "a Ref is an id and a pointer");
+  static constexpr std::uint64_t kNotTrusted = ~std::uint64_t{0};
+
+  std::uint64_t Word(std::size_t i) const {
+    std::uint64_t word;
+    std::memcpy(&word, reinterpret_cast<const unsigned char*>(&member_) + i * sizeof word, sizeof word);
+    return word;
+  }
+  bool Unchanged() const { return ((Word(0) ^ words_[0]) | (Word(1) ^ words_[1])) == 0; }
+  [[gnu::noinline]] void Resolve() {
+    object_ = member_.get();
+    words_[0] = Word(0);
+    words_[1] = Word(1);
+    stamp_ = object_ || (words_[0] | words_[1]) == 0 ? platform::ObjectRegistry::Destructions() : kNotTrusted;
+  }
+
+  const Ref<T>& member_;
+  T* object_ = nullptr;
+  std::uint64_t words_[2] = {0, 0};
+  std::uint64_t stamp_ = kNotTrusted;
+};
+}  // namespace
 
 SpawnerBase::SpawnerBase(const SpawnerBase& o)
     : Component(o),
@@ -88,28 +134,40 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
     return groupSize;
   }
 
-  std::vector<Vector3> offsets = std::move(formationScratch);
-  offsets.clear();
-  for (int i = 0; i < groupSize; ++i) {
-    GameObject& unit = world().Instantiate(*original, position, platform::Quaternion::identity(), parent.get());
-    if (i == 0) {
-      if (Formations::IFormation* formation = config ? config->FormationScript().get() : nullptr) {
-        formation->MakeFormation(unit, groupSize, offsets);
-        if (offsets.size() < static_cast<std::size_t>(groupSize))
-          ReportOnce(reportedNoFormation,
-                     Where() + " got fewer formation places than units; the others stand at the start point");
-      } else {
-        ReportOnce(reportedNoFormation,
-                   Where() + " has no formation on its wave configurator; units stand at the start point");
-      }
-    }
-    if (static_cast<std::size_t>(i) < offsets.size())
-      unit.transform().Translate(offsets[static_cast<std::size_t>(i)], platform::Space::World);
-    if (Events::IntEvent* deployed = eventDeployedEnemies.get()) deployed->Raise(1);
-    if (Events::IntEvent* alive = eventAliveEnemies.get()) alive->Raise(1);
+  platform::World& units = world();
+  HeldRef<platform::Transform> parentNow(parent);
+  HeldRef<Events::IntEvent> deployedNow(eventDeployedEnemies);
+  HeldRef<Events::IntEvent> aliveNow(eventAliveEnemies);
+  const Vector3* places = nullptr;
+  std::size_t placeCount = 0;
+  const auto instantiate = [&]() __attribute__((always_inline)) -> GameObject& {
+    return units.Instantiate(*original, position, platform::Quaternion::identity(), parentNow.get());
+  };
+  const auto finish = [&](GameObject& unit, std::size_t i) __attribute__((always_inline)) {
+    if (i < placeCount) unit.transform().Translate(places[i], platform::Space::World);
+    if (Events::IntEvent* deployed = deployedNow.get()) deployed->Raise(1);
+    if (Events::IntEvent* alive = aliveNow.get()) alive->Raise(1);
     if (setEndPoints) SetEndPoint(enemyTemplate, unit, presetIndex);
     if (onUnitPlaced) onUnitPlaced(unit, wave);
+  };
+
+  // The first unit also lays out the formation of the group.
+  std::vector<Vector3> offsets = std::move(formationScratch);
+  GameObject& first = instantiate();
+  if (Formations::IFormation* formation = config ? config->FormationScript().get() : nullptr) {
+    formation->MakeFormation(first, groupSize, offsets);
+    if (offsets.size() < static_cast<std::size_t>(groupSize))
+      ReportOnce(reportedNoFormation,
+                 Where() + " got fewer formation places than units; the others stand at the start point");
+  } else {
+    offsets.clear();
+    ReportOnce(reportedNoFormation,
+               Where() + " has no formation on its wave configurator; units stand at the start point");
   }
+  places = offsets.data();
+  placeCount = offsets.size();
+  finish(first, 0);
+  for (int i = 1; i < groupSize; ++i) finish(instantiate(), static_cast<std::size_t>(i));
   formationScratch = std::move(offsets);
   return groupSize;
 }

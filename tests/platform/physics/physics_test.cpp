@@ -1,9 +1,15 @@
-// Collider volumes: world bounds follow the transform; colliders are found as
-// one family.
+// Collider volumes: world bounds follow the transform (the three-lane box agrees
+// with the one-axis one); colliders are found as one family, and the registry
+// lists them as a search of the scene would.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include "platform/physics/Physics.h"
 #include "support/Expect.h"
@@ -70,6 +76,112 @@ TEST_F(PhysicsTest, CollidersAreFoundAsOneFamilyAndKeepTheirTriggerFlag) {
   ASSERT_NE(copy.GetComponent<BoxCollider>(), nullptr);
   EXPECT_TRUE(copy.GetComponent<BoxCollider>()->isTrigger);
   ExpectNear(copy.GetComponent<Collider>()->bounds().center, {3, 0, 0});
+}
+
+// The registry's list against a search of the scene: the enabled colliders on
+// active objects, in scene order, each with its shape.
+void ExpectRegistryMatchesScene(World& world, const char* when) {
+  SCOPED_TRACE(when);
+  std::vector<const Collider*> expected;
+  for (Collider* c : world.FindObjectsOfType<Collider>())
+    if (c->isActiveAndEnabled()) expected.push_back(c);
+  Colliders& colliders = Colliders::Of(world);
+  EXPECT_EQ(colliders.count(), expected.size());
+  std::vector<const Collider*> listed;
+  for (const Colliders::Entry& e : colliders.Settled()) {
+    ASSERT_NE(e.collider, nullptr);
+    EXPECT_EQ(e.sphere, dynamic_cast<const SphereCollider*>(e.collider) != nullptr);
+    listed.push_back(e.collider);
+  }
+  EXPECT_EQ(listed, expected);
+}
+
+// Colliders joining in and out of order (new objects, a second collider on an
+// object, re-enabled and re-activated old ones, copies), leaving one by one and
+// all at once, and many changes between reads, which the registry settles
+// without a reader.
+TEST_F(PhysicsTest, RegistryListsTheEnabledCollidersInSceneOrderThroughEveryChange) {
+  GameObject& prefab = world().CreateTemplate("prefab");
+  prefab.AddComponent<SphereCollider>();
+  prefab.AddComponent<BoxCollider>();
+  // Re-enabled on its object after the object's later collider.
+  GameObject& pair = world().CreateGameObject("pair");
+  BoxCollider& first = pair.AddComponent<BoxCollider>();
+  pair.AddComponent<SphereCollider>();
+  pair.AddComponent<BoxCollider>();
+  first.SetEnabled(false);
+  first.SetEnabled(true);
+  ExpectRegistryMatchesScene(world(), "after re-enabling an object's first collider");
+
+  std::vector<GameObject*> objects{&pair};
+  std::mt19937 rng(7);
+  auto pick = [&]() -> GameObject& { return *objects[rng() % objects.size()]; };
+  auto pickCollider = [&]() -> Collider* {
+    std::vector<Collider*> on = pick().GetComponents<Collider>();
+    return on.empty() ? nullptr : on[rng() % on.size()];
+  };
+  for (int round = 0; round < 40; ++round) {
+    const int changes = round % 4 == 3 ? 200 : 1 + static_cast<int>(rng() % 6);
+    for (int i = 0; i < changes; ++i) {
+      const unsigned op = objects.empty() ? 0 : rng() % 8;
+      if (op <= 1) {
+        GameObject& o = world().CreateGameObject("o");
+        if (rng() % 2) o.AddComponent<SphereCollider>();
+        else o.AddComponent<BoxCollider>();
+        objects.push_back(&o);
+      } else if (op == 2) {
+        objects.push_back(&world().Instantiate(prefab, {1, 0, 0}, Quaternion::identity()));
+      } else if (op == 3) {
+        pick().AddComponent<BoxCollider>();
+      } else if (op == 4) {
+        if (Collider* c = pickCollider()) c->SetEnabled(!c->enabled());
+      } else if (op == 5) {
+        GameObject& o = pick();
+        o.SetActive(!o.activeSelf());
+      } else if (op == 6) {
+        GameObject& o = pick();
+        std::erase(objects, &o);
+        world().DestroyImmediate(o);
+      } else if (Collider* c = pickCollider()) {
+        world().DestroyImmediate(*c);
+      }
+    }
+    ExpectRegistryMatchesScene(world(), "after a round of changes");
+    if (round == 20) {
+      for (GameObject* o : objects) world().DestroyImmediate(*o);
+      objects.clear();
+      ExpectRegistryMatchesScene(world(), "after every collider left");
+    }
+  }
+}
+
+// The three-lane box must give the one-axis box's bits for every input: ordinary
+// poses, turned ones, signed zeros, tiny and huge values, infinities and NaNs.
+TEST(BoxBoundsTest, AllAxesAtOnceGiveTheBitsOfOneAxisAtATime) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e30f, -1e30f, 1e-40f, inf, -inf,
+                            std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> any(-100.0f, 100.0f);
+  for (int n = 0; n < 50000; ++n) {
+    float v[16];
+    const unsigned specialShare = n % 4 == 0 ? 1 : 5;  // some cases of special values only
+    for (float& x : v) x = rng() % specialShare == 0 ? specials[rng() % std::size(specials)] : any(rng);
+    Quaternion r{v[0], v[1], v[2], v[3]};
+    if (rng() % 2) r = Quaternion::Euler(v[0], v[1], v[2]);
+    if (rng() % 4 == 0) r = Quaternion::identity();
+    const Vector3 p{v[4], v[5], v[6]}, s = rng() % 3 ? Vector3{v[7], v[8], v[9]} : Vector3::one();
+    const Vector3 center = rng() % 3 ? Vector3{v[10], v[11], v[12]} : Vector3::zero(), size{v[13], v[14], v[15]};
+    const Bounds one = detail::BoxBoundsOneAxisAtATime(p, r, s, center, size);
+    const Bounds all = detail::BoxBounds(p, r, s, center, size);
+    if (std::memcmp(&one, &all, sizeof one) != 0) {
+      ADD_FAILURE() << "case " << n << ": (" << all.center.x << " " << all.center.y << " " << all.center.z << ") ("
+                    << all.size.x << " " << all.size.y << " " << all.size.z << ") instead of (" << one.center.x << " "
+                    << one.center.y << " " << one.center.z << ") (" << one.size.x << " " << one.size.y << " "
+                    << one.size.z << ")";
+      break;
+    }
+  }
 }
 
 TEST(BoundsTest, ContainsAndIntersectsIncludeTheFaces) {

@@ -95,6 +95,21 @@ TEST_F(SquareGroupFormationTest, SpacingFollowsTheWorldBoundsOfTheCollider) {
   EXPECT_EQ(formation.MakeFormation(ball, 2), (std::vector<Vector3>{{-1.15f, 0, 0}, {1.15f, 0, 0}}));
 }
 
+// The filling form reuses the caller's list: whatever it held before, longer or
+// shorter, the result is the documented grid bit for bit (a single row has z +0,
+// never -0).
+TEST_F(SquareGroupFormationTest, AWarmListOfAnyLengthIsReplacedByTheGridBitForBit) {
+  GameObject& unit = Unit({2, 1, 0.5f});
+  std::vector<Vector3> warm;
+  for (int n : {9, 9, 4, 12, 1, 2, 7, 0, 3}) {
+    SCOPED_TRACE(n);
+    formation.MakeFormation(unit, n, warm);
+    const std::vector<Vector3> want = n > 0 ? Grid(n, 2 * 1.15f, 0.5f * 1.15f) : std::vector<Vector3>{};
+    ASSERT_EQ(warm.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(SameBits(warm[i], want[i])) << i;
+  }
+}
+
 TEST_F(SquareGroupFormationTest, UnitsWithoutAColliderStandOneUnitApartWithOneWarningPerTemplate) {
   auto& a1 = world().CreateGameObject("Ghost(Clone)");
   auto& a2 = world().CreateGameObject("Ghost(Clone)");

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -288,6 +290,52 @@ TEST_F(PerWaveCustomTest, AParentNameThatFindsNothingPlacesUnitsAtTheRoot) {
   spawner.StartWave();
   ASSERT_EQ(Units(*grunt).size(), 1u);
   EXPECT_EQ(Units(*grunt)[0]->transform().parent(), nullptr);
+}
+
+// A group reads the parent and the two unit events afresh for every unit, so
+// what a listener changes or destroys while a group is being placed applies from
+// the next read on.
+TEST_F(PerWaveCustomTest, WhatAListenerChangesOrDestroysMidGroupAppliesFromTheNextRead) {
+  GameObject& first = world().CreateGameObject("First");
+  GameObject& second = world().CreateGameObject("Second");
+  PerWaveCustom& spawner = Site({Wave({Enemy(grunt, 5, 5)}, 1)}, false);
+  spawner.enemyParentObject = "First";
+  Step();
+  auto other = std::make_shared<Skirmora::Events::IntEvent>();
+  robo::test::EventTrace otherTrace{"other", ""};
+  otherTrace.out = &raises;
+  other->RegisterListener(static_cast<Skirmora::Events::IGameEventListener<int>&>(otherTrace));
+
+  struct Meddler : Skirmora::Events::IGameEventListener<int> {
+    std::function<void()> steps[5];
+    int seen = 0;
+    void OnEventRaised(int) override {
+      if (seen < 5 && steps[seen]) steps[seen]();
+      ++seen;
+    }
+  } meddler;
+  std::vector<GameObject*> placed;
+  spawner.onUnitPlaced = [&](GameObject& unit, int) { placed.push_back(&unit); };
+  meddler.steps[0] = [&] { spawner.Parent(&second.transform()); };
+  meddler.steps[1] = [&] { spawner.eventAliveEnemies = other.get(); };
+  meddler.steps[2] = [&] { other.reset(); };
+  meddler.steps[3] = [&] {
+    spawner.eventAliveEnemies = alive.get();
+    world().DestroyImmediate(second);
+  };
+  deployed->RegisterListener(meddler);
+
+  spawner.StartWave();
+  ASSERT_EQ(placed.size(), 5u);
+  EXPECT_EQ(placed[0]->transform().parent(), &first.transform());
+  EXPECT_EQ(first.transform().childCount(), 1u);
+  EXPECT_EQ(placed[4]->transform().parent(), nullptr);
+  std::vector<std::string> unitEvents;
+  for (const robo::test::Raise& r : raises)
+    if (r.event != "finished") unitEvents.push_back(r.event);
+  EXPECT_EQ(unitEvents, (std::vector<std::string>{"deployed", "alive", "deployed", "other", "deployed", "deployed",
+                                                  "alive", "deployed", "alive"}));
+  deployed->UnregisterListener(meddler);
 }
 
 class PerWaveCustomEndPointTest : public PerWaveCustomTest {
