@@ -8,29 +8,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <optional>
-
 #include "BenchRatio.h"
 #include "Floors.h"
-#include "platform/Engine.h"
-#include "platform/physics/Physics.h"
+#include "SpawnSite.h"
 #include "support/CountingAllocator.h"
-#include "waves/Events/BoolEvent.h"
-#include "waves/Events/IntEvent.h"
-#include "waves/Spawners/PerWaveCustom.h"
-#include "waves/StartPoints/ListOfTransforms.h"
-#include "waves/WaveConfigurator.h"
 
 using namespace platform;
-using Skirmora::Spawners::PerWaveCustom;
+using namespace robo::bench;
 
 namespace {
-
-constexpr int kUnits = 2000;
-constexpr int kGroupSize = 100;
-constexpr int kWaves = 400;
-constexpr float kFrame = 1.0f / 60.0f;
 
 void Report(benchmark::State& state, std::uint64_t allocations) {
   const double units = static_cast<double>(state.iterations()) * kUnits;
@@ -40,61 +26,9 @@ void Report(benchmark::State& state, std::uint64_t allocations) {
   state.counters["time_per_unit"] = benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// A parent away from the origin and turned, so no step of the pose arithmetic is
-// the identity.
-constexpr Vector3 kMovedParentPosition{10.0f, 0.0f, 5.0f};
-Quaternion MovedParentRotation() { return Quaternion::Euler(0.0f, 30.0f, 0.0f); }
-
-struct Site {
-  std::optional<World> world;
-  std::shared_ptr<Skirmora::Events::BoolEvent> finished = std::make_shared<Skirmora::Events::BoolEvent>();
-  std::shared_ptr<Skirmora::Events::IntEvent> deployed = std::make_shared<Skirmora::Events::IntEvent>();
-  std::shared_ptr<Skirmora::Events::IntEvent> alive = std::make_shared<Skirmora::Events::IntEvent>();
-  PerWaveCustom* spawner = nullptr;
-  Transform* enemies = nullptr;
-  int nextWave = 0;
-
-  bool movedParent = false;
-
-  void Build() {
-    world.reset();
-    world.emplace();
-    nextWave = 0;
-    GameObject& unit = world->CreateTemplate("Grunt");
-    unit.AddComponent<BoxCollider>();
-    enemies = &world->CreateGameObject("Enemies").transform();
-    if (movedParent) enemies->SetPositionAndRotation(kMovedParentPosition, MovedParentRotation());
-    GameObject& marker = world->CreateGameObject("Start");
-    GameObject& site = world->CreateGameObject("Site");
-    auto& config = site.AddComponent<Skirmora::WaveConfigurator>([](Skirmora::WaveConfigurator& c) {
-      c.needSpawnerPicker = true;
-    });
-    config.AddStartPointComponents();
-    config.AddSpawnerComponents();
-    config.AddFormationComponents();
-    site.GetComponent<Skirmora::StartPoints::ListOfTransforms>()->startPoints = {&marker.transform()};
-    spawner = site.GetComponent<PerWaveCustom>();
-    spawner->enemyWaves.clear();
-    for (int w = 0; w < kWaves; ++w) spawner->enemyWaves.push_back({"Wave", {{"Enemy 1", &unit, kUnits, kGroupSize}}, 1});
-    spawner->spawnRate = 1000.0f;  // one group per frame
-    spawner->autoDeploy = false;
-    spawner->enemyParentObject = "Enemies";
-    spawner->eventSpawnerFinished = finished.get();
-    spawner->eventDeployedEnemies = deployed.get();
-    spawner->eventAliveEnemies = alive.get();
-    world->Step(kFrame);  // set-up on start
-  }
-
-  // Removes the placed units (and lets their destruction run).
-  void Clear() {
-    for (Transform* t : enemies->children()) world->Destroy(t->gameObject());
-    world->Step(kFrame);
-  }
-};
-
 template <bool kMovedParent>
 void DeployWave(benchmark::State& state) {
-  Site site;
+  SpawnSite site;
   site.movedParent = kMovedParent;
   site.Build();
   // A first wave warms the pools, as a level's first wave would.
