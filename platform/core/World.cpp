@@ -245,30 +245,36 @@ void World::PauseUpdates(Component& c, bool paused) {
 
 // --- objects ----------------------------------------------------------------
 
-GameObject& World::NewObject(std::string name, Residence residence) {
-  return Place(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))), residence, 1);
-}
-
-GameObject& World::Place(std::unique_ptr<GameObject> owned, Residence residence, std::size_t componentCapacity) {
+GameObject& World::Place(GameObject* made, Residence residence, std::size_t componentCapacity) {
   SceneChanged();
-  GameObject& o = *owned;
+  // Lists grow before anything is owned by them, so nothing made is left unowned if they cannot.
+  auto& list = residence == Residence::Template ? templates_ : objects_;
+  if (list.size() == list.capacity()) {
+    try {
+      list.reserve(list.size() * 2 + 64);
+    } catch (...) {
+      delete made;
+      throw;
+    }
+  }
+  list.emplace_back(made);
+  GameObject& o = *made;
   o.RegisterIdentity();
   o.residence_ = residence;
   o.creationOrder_ = nextCreationOrder_++;
-  if (residence == Residence::Template)
-    templates_.push_back(std::move(owned));
-  else
-    objects_.push_back(std::move(owned));
+  o.components_.reserve(componentCapacity);
   // Every member has its initialiser: no zero-filling first.
-  std::unique_ptr<Transform> transform(new Transform);
-  Transform* t = transform.get();
+  auto* t = new Transform;
+  o.components_.emplace_back(t);
   o.transform_ = t;
   t->gameObject_ = &o;
   t->attachOrder_ = Component::nextAttachOrder_++;
   t->RegisterIdentity();
-  o.components_.reserve(componentCapacity);
-  o.components_.push_back(std::move(transform));
   return o;
+}
+
+GameObject& World::NewObject(std::string name, Residence residence) {
+  return Place(new GameObject(*this, std::move(name)), residence, 1);
 }
 
 void World::Adopt(GameObject& object, Transform* parent) {
@@ -301,36 +307,16 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
     const GameObject& original = *node.original;
     Transform* under =
         node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
-    // As Place does, with the transform's local values taken from the original's.
-    SceneChanged();
-    // Lists grow before anything is made, so nothing made is left unowned if they cannot.
-    auto& list = residence == Residence::Template ? templates_ : objects_;
-    if (list.size() == list.capacity()) list.reserve(list.size() * 2 + 64);
-    auto* made = new GameObject(*this, original.name, original.tag);
-    list.emplace_back(made);
-    GameObject& copy = *made;
-    copy.RegisterIdentity();
-    copy.residence_ = residence;
-    copy.creationOrder_ = nextCreationOrder_++;
+    GameObject& copy = Place(new GameObject(*this, original.name, original.tag), residence, node.componentCount + 1);
     copy.layer = original.layer;
     copy.activeSelf_ = original.activeSelf_;
     const Transform& from = original.transform();
-    copy.components_.reserve(node.componentCount + 1);
-    auto* t = new Transform;
-    copy.components_.emplace_back(t);
-    copy.transform_ = t;
-    t->gameObject_ = &copy;
-    t->attachOrder_ = Component::nextAttachOrder_++;
-    t->RegisterIdentity();
+    Transform* t = copy.transform_;
     t->localPosition = from.localPosition;
     t->localRotation = from.localRotation;
     t->localScale = from.localScale;
     if (!root) root = &copy;
-    if (under) {
-      t->parent_ = under;
-      under->children_.push_back(t);
-      under->gameObject().TreeChanged();
-    }
+    Adopt(copy, under);
     if (residence != Residence::Template)
       copy.activeInHierarchy_ = copy.activeSelf_ && (under ? under->gameObject().activeInHierarchy_ : true);
     SceneChanged();

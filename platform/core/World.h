@@ -257,8 +257,9 @@ class World {
   GameObject& NewObject(std::string name, Residence residence);
   // Registers and lists a new object and gives it its transform, with room for
   // `componentCapacity` components.
-  GameObject& Place(std::unique_ptr<GameObject> owned, Residence residence, std::size_t componentCapacity);
-  void Adopt(GameObject& object, Transform* parent);
+  // Takes `made` over (it is deleted if it cannot be listed). Inlined into its callers.
+  [[gnu::always_inline]] inline GameObject& Place(GameObject* made, Residence residence, std::size_t componentCapacity);
+  [[gnu::always_inline]] inline void Adopt(GameObject& object, Transform* parent);
   GameObject& CloneTree(const GameObject& original, Transform* parent, Residence residence);
   GameObject& CloneTreeNested(const GameObject& original, Transform* parent, Residence residence);
   // The copy under `parent`, named "<original>(Clone)"; the caller holds the setup open.
