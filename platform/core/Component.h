@@ -8,6 +8,8 @@
 // before the component is created (see World::Setup and GameObject::AddComponent's
 // initialiser), so Awake already sees them.
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -26,12 +28,48 @@ class Transform;
 class World;
 class Collider;
 
-class Component : public Object {
+namespace detail {
+// Which lifecycle calls a component's class may have code of its own for (see
+// Component::ClassCalls), as bits; kUnknown (both, and unknown) until worked out.
+// An enumeration rather than a character type, so that stores of the flags do
+// not count as stores to anything else.
+enum class LifecycleCalls : std::uint8_t { kNone = 0, kAwake = 1, kStart = 2, kAwakeAndStart = 3, kUnknown = 0x83 };
+
+// A component's lifecycle flags, side by side in one word so that the lifecycle
+// pass tests its common cases with one compare (see Component::LifecycleBits).
+// A component never awakened is neither live, started nor queued; one never
+// started is not on the update list.
+struct LifecycleFlags {
+  bool enabled_ = true;
+  bool awakened_ = false;
+  bool live_ = false;  // OnEnable delivered, no OnDisable since
+  bool destroying_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool wantsUpdate_ = true;
+  LifecycleCalls calls_ = LifecycleCalls::kUnknown;
+};
+static_assert(sizeof(LifecycleFlags) == sizeof(std::uint64_t));
+// The word (see Component::LifecycleBits) with exactly the given flags set, and
+// with only the given calls.
+template <class... Flag>
+constexpr std::uint64_t LifecycleWord(Flag... flags) {
+  LifecycleFlags f{false, false, false, false, false, false, false, LifecycleCalls::kNone};
+  ((f.*flags = true), ...);
+  return std::bit_cast<std::uint64_t>(f);
+}
+constexpr std::uint64_t CallsWord(LifecycleCalls calls) {
+  return std::bit_cast<std::uint64_t>(LifecycleFlags{false, false, false, false, false, false, false, calls});
+}
+}  // namespace detail
+
+class Component : public Object, private detail::LifecycleFlags {
  public:
   Component() = default;
   // A copy (instantiation) takes the configuration and the enabled flag, never the
-  // run-time state of the original.
-  Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+  // run-time state of the original. Its class is the original's, or a base of it
+  // (see Behaviour): it is taken to call what the original's class calls.
+  Component(const Component& o) : Object(o), LifecycleFlags(CopiedFlags(o)) {}
   ~Component() override = default;
 
   GameObject& gameObject() const { return *gameObject_; }
@@ -115,15 +153,21 @@ class Component : public Object {
 
   // False only when the object's class is known to keep Component::Update.
   virtual bool OverridesUpdate() const { return true; }
+  // Awake and Start, each unless the object's class is known to keep Component's
+  // (empty) one. Worked out when the component is added to an object (World::Sync)
+  // and handed on to copies.
+  virtual detail::LifecycleCalls ClassCalls() const { return detail::LifecycleCalls::kAwakeAndStart; }
+  static LifecycleFlags CopiedFlags(const Component& o) {
+    using F = LifecycleFlags;
+    constexpr std::uint64_t kept = detail::LifecycleWord(&F::enabled_) | detail::CallsWord(detail::LifecycleCalls{0xff});
+    return std::bit_cast<F>((o.LifecycleBits() & kept) | detail::LifecycleWord(&F::wantsUpdate_));
+  }
+
+  // The lifecycle flags as one word (see detail::LifecycleWord).
+  std::uint64_t LifecycleBits() const { return std::bit_cast<std::uint64_t>(static_cast<const LifecycleFlags&>(*this)); }
+  void SetLifecycleBits(std::uint64_t bits) { static_cast<LifecycleFlags&>(*this) = std::bit_cast<LifecycleFlags>(bits); }
 
   GameObject* gameObject_ = nullptr;
-  bool enabled_ = true;
-  bool awakened_ = false;
-  bool live_ = false;  // OnEnable delivered, no OnDisable since
-  bool started_ = false;
-  bool startQueued_ = false;
-  bool wantsUpdate_ = true;
-  bool destroying_ = false;
   std::uint32_t ownedSequences_ = 0;
   std::uint32_t ownedHead_ = 0;  // slot of this component's first sequence (0: none)
   bool updatePending_ = false;
@@ -175,6 +219,27 @@ class Behaviour : public Base {
       return typeid(*this) != typeid(Self);  // a class derived from Self may override it
     else
       return true;
+  }
+  // The same test for Awake and Start.
+  static constexpr bool KeepsComponentAwake() {
+    if constexpr (requires { &Self::Awake; })
+      return std::is_same_v<decltype(&Self::Awake), void (Component::*)()>;
+    else
+      return false;
+  }
+  static constexpr bool KeepsComponentStart() {
+    if constexpr (requires { &Self::Start; })
+      return std::is_same_v<decltype(&Self::Start), void (Component::*)()>;
+    else
+      return false;
+  }
+  detail::LifecycleCalls ClassCalls() const override {
+    using Calls = detail::LifecycleCalls;
+    constexpr auto own = static_cast<Calls>((KeepsComponentAwake() ? 0 : static_cast<int>(Calls::kAwake)) |
+                                            (KeepsComponentStart() ? 0 : static_cast<int>(Calls::kStart)));
+    if constexpr (own != Calls::kAwakeAndStart)
+      if (typeid(*this) != typeid(Self)) return Calls::kAwakeAndStart;  // a class derived from Self may override them
+    return own;
   }
 };
 

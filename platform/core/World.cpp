@@ -111,12 +111,65 @@ void World::RunHooks(FramePhase phase) {
     hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const auto& h) { return h->id == 0; }), hooks_.end());
 }
 
+namespace {
+using Flags = detail::LifecycleFlags;
+constexpr std::uint64_t kAwakened = detail::LifecycleWord(&Flags::awakened_);
+constexpr std::uint64_t kLive = detail::LifecycleWord(&Flags::live_);
+constexpr std::uint64_t kStarted = detail::LifecycleWord(&Flags::started_);
+constexpr std::uint64_t kStartQueued = detail::LifecycleWord(&Flags::startQueued_);
+constexpr std::uint64_t kCallsAwake = detail::CallsWord(detail::LifecycleCalls::kAwake);
+constexpr std::uint64_t kCallsStart = detail::CallsWord(detail::LifecycleCalls::kStart);
+// Enabled and never awakened (so neither live, started nor queued either).
+constexpr std::uint64_t kFreshMask =
+    detail::LifecycleWord(&Flags::enabled_, &Flags::awakened_, &Flags::live_, &Flags::destroying_);
+constexpr std::uint64_t kFresh = detail::LifecycleWord(&Flags::enabled_);
+// Live, neither started nor queued, and not being destroyed: its Start is to be
+// queued (the value is kLive).
+constexpr std::uint64_t kQueueMask =
+    detail::LifecycleWord(&Flags::live_, &Flags::destroying_, &Flags::started_, &Flags::startQueued_);
+// Live, not started, and not being destroyed: its Start is due (kLive).
+constexpr std::uint64_t kStartMask = detail::LifecycleWord(&Flags::live_, &Flags::destroying_, &Flags::started_);
+// Its Start is due, and its class keeps Component's Start and has no Update: it
+// only needs to be marked started (kLive).
+constexpr std::uint64_t kPlainStartMask = kStartMask | kCallsStart | detail::LifecycleWord(&Flags::wantsUpdate_);
+}  // namespace
+
 bool World::IsAliveAfterDestructions(const ObjectId& id) { return ObjectRegistry::IsAlive(id); }
 
 void World::RunStarts() {
   const std::uint64_t stamp = startsStamp_;
-  // Starts queued by a Start of this pass run after every one queued before.
-  for (std::size_t i = 0; i < pendingStarts_.size(); ++i) {
+  std::size_t i = 0;
+  if (ObjectRegistry::Destructions() == stamp) [[likely]] {
+    // While nothing is destroyed every entry is alive: no lookups. Starts queued
+    // by a Start of this pass run after every one queued before.
+    for (; i < pendingStarts_.size(); ++i) {
+      Component& c = *pendingStarts_[i].component;
+      const std::uint64_t bits = c.LifecycleBits();
+      const std::uint64_t started = (bits & ~kStartQueued) | kStarted;
+      if ((bits & kPlainStartMask) == kLive) [[likely]] {
+        c.SetLifecycleBits(started);
+        continue;
+      }
+      if ((bits & kStartMask) != kLive) {
+        c.startQueued_ = false;
+        continue;
+      }
+      c.SetLifecycleBits(started);
+      if (bits & kCallsStart) {
+        c.Start();
+        if (ObjectRegistry::Destructions() != stamp) [[unlikely]] {
+          if (StillAlive(pendingStarts_[i].id, stamp)) RefreshUpdates(c);
+          ++i;
+          goto lookups;
+        }
+      }
+      RefreshUpdates(c);
+    }
+    pendingStarts_.clear();
+    return;
+  }
+lookups:
+  for (; i < pendingStarts_.size(); ++i) {
     if (!StillAlive(pendingStarts_[i].id, stamp)) continue;
     Component& c = *pendingStarts_[i].component;
     c.startQueued_ = false;
@@ -636,10 +689,44 @@ void World::Compact() {
 // --- lifecycle --------------------------------------------------------------
 
 void World::Sync(Component& c) {
+  if (c.calls_ == detail::LifecycleCalls::kUnknown) [[unlikely]]
+    c.calls_ = c.ClassCalls();
   if (c.gameObject_ && &c != c.gameObject_->transform_ && !c.gameObject_->isTemplate()) SyncOn(c, *c.gameObject_);
 }
 
 [[gnu::always_inline]] inline void World::SyncOn(Component& c, GameObject& o) {
+  const std::uint64_t bits = c.LifecycleBits();
+  if ((bits & kFreshMask) == kFresh && setupDepth_ == 0 && o.activeInHierarchy_) [[likely]]
+    AwakeAndEnable(c, o, bits);
+  else
+    SyncGeneral(c, o);
+}
+
+[[gnu::always_inline]] inline void World::AwakeAndEnable(Component& c, GameObject& o, std::uint64_t bits) {
+  if (!(bits & kCallsAwake) && !o.destroying_) [[likely]] {
+    // Component's Awake does nothing.
+    c.SetLifecycleBits(bits | kAwakened | kLive);
+    c.OnEnable();
+    if ((c.LifecycleBits() & kQueueMask) == kLive) [[likely]]
+      QueueStart(c);
+    return;
+  }
+  c.SetLifecycleBits(bits | kAwakened);
+  const std::uint64_t stamp = ObjectRegistry::Destructions();
+  c.Awake();
+  // Unchanged by Awake: enabled, neither live nor started.
+  if (c.LifecycleBits() == (bits | kAwakened) && ObjectRegistry::Destructions() == stamp && o.activeInHierarchy_ &&
+      !o.destroying_) [[likely]] {
+    c.SetLifecycleBits(bits | kAwakened | kLive);
+    c.OnEnable();
+    if ((c.LifecycleBits() & kQueueMask) == kLive) [[likely]]
+      QueueStart(c);
+  } else if (!c.destroying_ && StillAlive(c.id(), stamp)) {
+    EnableOrDisable(c, o);
+  }
+}
+
+void World::SyncGeneral(Component& c, GameObject& o) {
   if (c.destroying_) [[unlikely]]
     return;
   if (setupDepth_ > 0) [[unlikely]] {
@@ -657,19 +744,26 @@ void World::Sync(Component& c) {
     if (c.destroying_ || !StillAlive(c.id(), stamp)) [[unlikely]]
       return;
   }
+  EnableOrDisable(c, o);
+}
+
+void World::EnableOrDisable(Component& c, GameObject& o) {
   if (c.enabled_ && o.activeInHierarchy_ && !o.destroying_) [[likely]] {
     if (c.live_) return;
     c.live_ = true;
     // Only a live component is listed for updates, and only a started one joins.
     if (c.started_) RefreshUpdates(c);
     c.OnEnable();
-    if (c.live_ && !c.started_ && !c.startQueued_ && !c.destroying_) [[likely]] {
-      c.startQueued_ = true;
-      pendingStarts_.push_back({&c, c.id()});
-    }
+    if ((c.LifecycleBits() & kQueueMask) == kLive) [[likely]]
+      QueueStart(c);
   } else if (c.live_) {
     Disable(c);
   }
+}
+
+[[gnu::always_inline]] inline void World::QueueStart(Component& c) {
+  c.startQueued_ = true;
+  pendingStarts_.push_back({&c, c.id()});
 }
 
 void World::Disable(Component& c) {
@@ -722,26 +816,59 @@ void World::FlushPending() {
   SceneChanged();
   const std::size_t begin = flushing_;
   const std::uint64_t stamp = setupStamp_;
-  for (std::size_t k = begin; k < pendingObjects_.size(); ++k) {
-    // Entries listed while this batch is flushed, by a setup left open, form the next.
-    if (k == flushing_) flushing_ = pendingObjects_.size();
-    // Inactive objects too: a live component may need its OnDisable.
-    if (!StillAlive(pendingObjects_[k].id, stamp)) [[unlikely]]
-      continue;
-    // The transform, always first, has no lifecycle behaviour.
-    for (std::size_t j = 1;; ++j) {
-      GameObject& o = *pendingObjects_[k].object;
-      if (j >= o.components_.size()) break;
-      if (Component* c = o.components_[j].get()) [[likely]] {
-        SyncOn(*c, o);
-        if (!StillAlive(pendingObjects_[k].id, stamp)) [[unlikely]]
-          break;
+  if (ObjectRegistry::Destructions() != stamp) [[unlikely]]
+    return FlushWithLookups(begin, begin, stamp);
+  // While nothing is destroyed and no setup is left open, every entry is alive
+  // and the batch keeps the size it has now (flushing_ stays as set here): no
+  // lookups, no reloads of the list's size. As soon as a callback changes either,
+  // the rest of the batch is flushed with lookups.
+  flushing_ = pendingObjects_.size();
+  for (std::size_t k = begin; k < flushing_; ++k) {
+    GameObject& o = *pendingObjects_[k].object;
+    for (std::size_t j = 1; j < o.components_.size(); ++j) {
+      Component* c = o.components_[j].get();
+      if (!c) [[unlikely]]
+        continue;
+      // SyncOn, knowing that no setup is open.
+      const std::uint64_t bits = c->LifecycleBits();
+      if ((bits & kFreshMask) == kFresh && o.activeInHierarchy_) [[likely]]
+        AwakeAndEnable(*c, o, bits);
+      else
+        SyncGeneral(*c, o);
+      if (ObjectRegistry::Destructions() != stamp || setupDepth_ != 0) [[unlikely]] {
+        if (StillAlive(pendingObjects_[k].id, stamp)) FlushComponents(k, j + 1, stamp);
+        return FlushWithLookups(begin, k + 1, stamp);
       }
     }
   }
   pendingObjects_.erase(pendingObjects_.begin() + static_cast<std::ptrdiff_t>(begin), pendingObjects_.end());
   flushing_ = begin;
+}
+
+void World::FlushWithLookups(std::size_t begin, std::size_t k, std::uint64_t stamp) {
+  for (; k < pendingObjects_.size(); ++k) {
+    // Entries listed while this batch is flushed, by a setup left open, form the next.
+    if (k == flushing_) flushing_ = pendingObjects_.size();
+    // Inactive objects too: a live component may need its OnDisable.
+    if (!StillAlive(pendingObjects_[k].id, stamp)) [[unlikely]]
+      continue;
+    FlushComponents(k, 1, stamp);
+  }
+  pendingObjects_.erase(pendingObjects_.begin() + static_cast<std::ptrdiff_t>(begin), pendingObjects_.end());
+  flushing_ = begin;
   setupStamp_ = ObjectRegistry::Destructions();
+}
+
+void World::FlushComponents(std::size_t k, std::size_t j, std::uint64_t stamp) {
+  for (;; ++j) {
+    GameObject& o = *pendingObjects_[k].object;
+    if (j >= o.components_.size()) break;
+    if (Component* c = o.components_[j].get()) [[likely]] {
+      SyncOn(*c, o);
+      if (!StillAlive(pendingObjects_[k].id, stamp)) [[unlikely]]
+        break;
+    }
+  }
 }
 
 // --- instantiation remap ----------------------------------------------------

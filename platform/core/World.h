@@ -271,8 +271,21 @@ class World {
                                                             Residence residence);
   // The outermost setup closed: creates and enables what was made or changed in it.
   void FlushPending();
+  // FlushPending from pendingObjects_[k] on, for the batch that began at `begin`
+  // when ObjectRegistry::Destructions() was `stamp`, with every entry looked up.
+  [[gnu::noinline]] void FlushWithLookups(std::size_t begin, std::size_t k, std::uint64_t stamp);
+  // The components of pendingObjects_[k] from the `j`th on, while the entry stays alive.
+  [[gnu::noinline]] void FlushComponents(std::size_t k, std::size_t j, std::uint64_t stamp);
   // Sync of a component of `o` (not its transform) on an object that is no template.
   void SyncOn(Component& c, GameObject& o);
+  // SyncOn's common case: `c` enabled and never awakened (its flags `bits`), `o`
+  // active, no setup open.
+  void AwakeAndEnable(Component& c, GameObject& o, std::uint64_t bits);
+  // SyncOn for every case.
+  [[gnu::noinline]] void SyncGeneral(Component& c, GameObject& o);
+  // SyncOn's last step, for an awakened component on an object outside a setup.
+  [[gnu::noinline]] void EnableOrDisable(Component& c, GameObject& o);
+  void QueueStart(Component& c);
   // Lists `o` for the open setup's lifecycle pass, unless it is the last one listed.
   [[gnu::noinline]] void ListForSetup(GameObject& o);
   // OnDisable of a live component.
@@ -285,7 +298,10 @@ class World {
   void RunStarts();
   void RunUpdates();
   void RefreshUpdates(Component& c) {
-    const bool eligible = c.wantsUpdate_ && c.live_ && c.started_ && !c.updatesPaused_ && !c.destroying_;
+    using Flags = detail::LifecycleFlags;
+    constexpr std::uint64_t mask = detail::LifecycleWord(&Flags::wantsUpdate_, &Flags::live_, &Flags::started_, &Flags::destroying_);
+    constexpr std::uint64_t updating = detail::LifecycleWord(&Flags::wantsUpdate_, &Flags::live_, &Flags::started_);
+    const bool eligible = (c.LifecycleBits() & mask) == updating && !c.updatesPaused_;
     if (eligible != (c.updateSlot_ != Component::kNotListed)) ChangeUpdateListing(c, eligible);
   }
   void ChangeUpdateListing(Component& c, bool eligible);
