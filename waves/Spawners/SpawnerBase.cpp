@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/physics/Navigation.h"
+#include "platform/physics/Physics.h"
 #include "waves/EndPoints/SetAgentDestination.h"
 #include "waves/WaveConfigurator.h"
 
@@ -57,7 +60,58 @@ class HeldRef {
   std::uint64_t words_[2] = {0, 0};
   std::uint64_t stamp_ = kNotTrusted;
 };
+
+// The bits of a Ref (an id and a pointer), as one vector for comparisons.
+using RefBits = std::uint64_t __attribute__((vector_size(16)));
+template <class T>
+[[gnu::always_inline]] inline RefBits Bits(const Ref<T>& ref) {
+  static_assert(sizeof(Ref<T>) == sizeof(RefBits), "a Ref is an id and a pointer");
+  RefBits bits;
+  std::memcpy(&bits, &ref, sizeof bits);
+  return bits;
+}
+template <class T>
+bool IsEmpty(const Ref<T>& ref) {
+  const RefBits bits = Bits(ref);
+  return (bits[0] | bits[1]) == 0;
+}
 }  // namespace
+
+// What the quiet units of a group depend on, as it stood when taken: the three
+// members a unit's step reads, bit for bit, what each resolved to (all alive, or
+// empty), the registry's destructions, the events' listener lists, and that there
+// are no end points and no tool hook.
+struct SpawnerBase::QuietWatch {
+  RefBits refs[3];
+  std::uint64_t destructions = 0, listeners = 0;
+  platform::Transform* parent = nullptr;
+
+  bool Take(const SpawnerBase& s);
+  // Nothing of it changed since Take.
+  [[gnu::always_inline]] bool Holds(const SpawnerBase& s) const {
+    const RefBits d = (Bits(s.eventDeployedEnemies) ^ refs[0]) | (Bits(s.eventAliveEnemies) ^ refs[1]) |
+                      (Bits(s.parent) ^ refs[2]);
+    return ((platform::ObjectRegistry::Destructions() ^ destructions) | (Events::ListenerChanges() ^ listeners) |
+            d[0] | d[1]) == 0 &&
+           !s.setEndPoints && !s.onUnitPlaced;
+  }
+};
+
+// A unit's move by its formation offset, the same call as the general step's.
+[[gnu::always_inline]] inline void Move(GameObject& unit, const Vector3& offset) {
+  unit.transform().Translate(offset, platform::Space::World);
+}
+
+// Units [from, count) of a group while nothing outside the engine runs: each made
+// and, below `moved`, moved by its offset (the move inlined).
+[[gnu::noinline, gnu::flatten]] void PlaceUnwatched(platform::World& units, const GameObject& original, Vector3 position,
+                                                    platform::Transform* parent, const Vector3* places,
+                                                    std::size_t from, std::size_t moved, std::size_t count) {
+  const platform::Quaternion upright = platform::Quaternion::identity();
+  std::size_t i = from;
+  for (; i < moved; ++i) Move(units.Instantiate(original, position, upright, parent), places[i]);
+  for (; i < count; ++i) units.Instantiate(original, position, upright, parent);
+}
 
 SpawnerBase::SpawnerBase(const SpawnerBase& o)
     : Component(o),
@@ -167,9 +221,87 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
   places = offsets.data();
   placeCount = offsets.size();
   finish(first, 0);
-  for (int i = 1; i < groupSize; ++i) finish(instantiate(), static_cast<std::size_t>(i));
+
+  // The other units. While a unit's step has nothing to do after its instantiation
+  // and its move (no listener on either count event, no end points, no tool hook),
+  // it is done on its own: the only code that can run in it is the unit's own
+  // creation. A quiet watch taken before tells whether that changed anything the
+  // step reads; when it did, the unit is finished the general way. A template made
+  // of engine parts only runs no code outside the engine when it is copied, so
+  // nothing can change until the group is placed and the watch is not looked at.
+  const std::size_t count = static_cast<std::size_t>(groupSize);
+  const std::size_t moved = placeCount < count ? placeCount : count;
+  const platform::Quaternion upright = platform::Quaternion::identity();
+  QuietWatch watch;
+  Mode mode = ModeFor(watch, *original);
+  for (std::size_t i = 1; i < count; ++i) {
+    if (mode == Mode::Unwatched) {
+      PlaceUnwatched(units, *original, position, watch.parent, places, i, moved, count);
+      break;
+    }
+    if (mode == Mode::Watched) [[likely]] {
+      GameObject& unit = units.Instantiate(*original, position, upright, watch.parent);
+      if (watch.Holds(*this)) [[likely]] {
+        if (i < moved) Move(unit, places[i]);
+        continue;
+      }
+      finish(unit, i);
+    } else {
+      finish(instantiate(), i);
+    }
+    mode = ModeFor(watch, *original);
+  }
   formationScratch = std::move(offsets);
   return groupSize;
+}
+
+SpawnerBase::Mode SpawnerBase::ModeFor(QuietWatch& watch, const GameObject& original) {
+  if (!watch.Take(*this)) return Mode::General;
+  return EngineOnly(original) ? Mode::Unwatched : Mode::Watched;
+}
+
+// Engine parts whose copies run no code outside the engine while they are made:
+// the transform, colliders (they join the world's collider list) and the
+// navigation agent (nothing on creation). Found by the address of their type_info,
+// so a part is at worst not recognised and its group watched.
+bool SpawnerBase::EngineOnly(const GameObject& original) {
+  static constexpr std::size_t kMostObjects = 16;
+  templateScratch.clear();
+  templateScratch.push_back(&original);
+  for (std::size_t k = 0; k < templateScratch.size(); ++k) {
+    const GameObject& o = *templateScratch[k];
+    componentScratch.clear();
+    o.AppendComponents(componentScratch);
+    for (const platform::Component* c : componentScratch) {
+      const std::type_info* type = &typeid(*c);
+      if (type != &typeid(platform::Transform) && type != &typeid(platform::BoxCollider) &&
+          type != &typeid(platform::SphereCollider) && type != &typeid(platform::NavMeshAgent))
+        return false;
+    }
+    const std::vector<platform::Transform*>& children = o.transform().children();
+    if (templateScratch.size() + children.size() > kMostObjects) return false;
+    for (const platform::Transform* child : children) templateScratch.push_back(&child->gameObject());
+  }
+  return true;
+}
+
+bool SpawnerBase::QuietWatch::Take(const SpawnerBase& s) {
+  if (s.setEndPoints || s.onUnitPlaced) return false;
+  const Events::IntEvent* deployed = s.eventDeployedEnemies.get();
+  const Events::IntEvent* alive = s.eventAliveEnemies.get();
+  if ((deployed && deployed->HasListeners()) || (alive && alive->HasListeners())) return false;
+  parent = s.parent.get();
+  // A member that names something yet resolves to nothing may name an id handed
+  // out before its object was made, which turns alive without any destruction.
+  const auto named = [](const auto& ref, const void* resolved) { return resolved || IsEmpty(ref); };
+  if (!named(s.eventDeployedEnemies, deployed) || !named(s.eventAliveEnemies, alive) || !named(s.parent, parent))
+    return false;
+  destructions = platform::ObjectRegistry::Destructions();
+  listeners = Events::ListenerChanges();
+  refs[0] = Bits(s.eventDeployedEnemies);
+  refs[1] = Bits(s.eventAliveEnemies);
+  refs[2] = Bits(s.parent);
+  return true;
 }
 
 void SpawnerBase::SetEndPoint(const Ref<GameObject>& enemyTemplate, GameObject& unit, int presetIndex) {

@@ -116,6 +116,14 @@ class SpawnerBase : public platform::Component, public ISpawner {
  private:
   int DrawPresetIndex(const platform::Ref<platform::GameObject>& enemyTemplate);
 
+  // How the units after a group's first are placed (see PlaceGroup): each the
+  // general way, quietly under a watch, or quietly without one.
+  enum class Mode { General, Watched, Unwatched };
+  struct QuietWatch;
+  Mode ModeFor(QuietWatch& watch, const platform::GameObject& original);
+  // Whether copying `original` runs nothing but engine code.
+  bool EngineOnly(const platform::GameObject& original);
+
   platform::Ref<platform::Transform> parent;
   bool setEndPoints = false;
   bool reportedNoStartPoint = false;
@@ -125,6 +133,9 @@ class SpawnerBase : public platform::Component, public ISpawner {
   // with the component). A placement started from inside another finds it taken
   // and uses a list of its own.
   std::vector<platform::Vector3> formationScratch;
+  // Lists for EngineOnly, kept so that a warm spawner allocates nothing.
+  std::vector<const platform::GameObject*> templateScratch;
+  std::vector<platform::Component*> componentScratch;
 };
 
 }  // namespace Skirmora::Spawners
