@@ -79,12 +79,14 @@ bool IsEmpty(const Ref<T>& ref) {
 
 // What the quiet units of a group depend on, as it stood when taken: the three
 // members a unit's step reads, bit for bit, what each resolved to (all alive, or
-// empty), the registry's destructions, the events' listener lists, and that there
+// empty), the template (alive), the registry's destructions, the events' listener lists, and that there
 // are no end points and no tool hook.
 struct SpawnerBase::QuietWatch {
   RefBits refs[3];
   std::uint64_t destructions = 0, listeners = 0;
   platform::Transform* parent = nullptr;
+  // The template, alive when taken.
+  const GameObject* original = nullptr;
 
   bool Take(const SpawnerBase& s);
   // Nothing of it changed since Take.
@@ -183,20 +185,24 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
   if (groupSize <= 0) return 0;
 
   const GameObject* original = enemyTemplate.get();
-  if (!original) {
+  const auto noTemplate = [&] {
     ReportOnce(reportedNoTemplate, Where() + " has an enemy entry without a template; its units are skipped");
+  };
+  if (!original) {
+    noTemplate();
     return groupSize;
   }
 
   platform::World& units = world();
+  // The template is read again for every unit placed the general way: a listener
+  // may destroy it, or change the entry it came from.
+  const Ref<GameObject> templateRef = enemyTemplate;
+  HeldRef<GameObject> templateNow(templateRef);
   HeldRef<platform::Transform> parentNow(parent);
   HeldRef<Events::IntEvent> deployedNow(eventDeployedEnemies);
   HeldRef<Events::IntEvent> aliveNow(eventAliveEnemies);
   const Vector3* places = nullptr;
   std::size_t placeCount = 0;
-  const auto instantiate = [&]() __attribute__((always_inline)) -> GameObject& {
-    return units.Instantiate(*original, position, platform::Quaternion::identity(), parentNow.get());
-  };
   const auto finish = [&](GameObject& unit, std::size_t i) __attribute__((always_inline)) {
     if (i < placeCount) unit.transform().Translate(places[i], platform::Space::World);
     if (Events::IntEvent* deployed = deployedNow.get()) deployed->Raise(1);
@@ -207,7 +213,8 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
 
   // The first unit also lays out the formation of the group.
   std::vector<Vector3> offsets = std::move(formationScratch);
-  GameObject& first = instantiate();
+  const platform::Quaternion upright = platform::Quaternion::identity();
+  GameObject& first = units.Instantiate(*original, position, upright, parentNow.get());
   if (Formations::IFormation* formation = config ? config->FormationScript().get() : nullptr) {
     formation->MakeFormation(first, groupSize, offsets);
     if (offsets.size() < static_cast<std::size_t>(groupSize))
@@ -231,33 +238,39 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
   // nothing can change until the group is placed and the watch is not looked at.
   const std::size_t count = static_cast<std::size_t>(groupSize);
   const std::size_t moved = placeCount < count ? placeCount : count;
-  const platform::Quaternion upright = platform::Quaternion::identity();
   QuietWatch watch;
-  Mode mode = ModeFor(watch, *original);
+  Mode mode = ModeFor(watch, templateNow.get());
   for (std::size_t i = 1; i < count; ++i) {
     if (mode == Mode::Unwatched) {
-      PlaceUnwatched(units, *original, position, watch.parent, places, i, moved, count);
+      PlaceUnwatched(units, *watch.original, position, watch.parent, places, i, moved, count);
       break;
     }
     if (mode == Mode::Watched) [[likely]] {
-      GameObject& unit = units.Instantiate(*original, position, upright, watch.parent);
+      GameObject& unit = units.Instantiate(*watch.original, position, upright, watch.parent);
       if (watch.Holds(*this)) [[likely]] {
         if (i < moved) Move(unit, places[i]);
         continue;
       }
       finish(unit, i);
-    } else {
-      finish(instantiate(), i);
+      mode = ModeFor(watch, templateNow.get());
+      continue;
     }
-    mode = ModeFor(watch, *original);
+    // Once general, the rest of the group is placed the general way.
+    const GameObject* now = templateNow.get();
+    if (!now) [[unlikely]] {
+      noTemplate();
+      break;
+    }
+    finish(units.Instantiate(*now, position, upright, parentNow.get()), i);
   }
   formationScratch = std::move(offsets);
   return groupSize;
 }
 
-SpawnerBase::Mode SpawnerBase::ModeFor(QuietWatch& watch, const GameObject& original) {
-  if (!watch.Take(*this)) return Mode::General;
-  return EngineOnly(original) ? Mode::Unwatched : Mode::Watched;
+SpawnerBase::Mode SpawnerBase::ModeFor(QuietWatch& watch, const GameObject* original) {
+  if (!original || !watch.Take(*this)) return Mode::General;
+  watch.original = original;
+  return EngineOnly(*original) ? Mode::Unwatched : Mode::Watched;
 }
 
 // Engine parts whose copies run no code outside the engine while they are made:

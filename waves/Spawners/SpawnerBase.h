@@ -30,7 +30,8 @@
 // start area units appear at the spawner's own position, without a formation (or
 // with too few offsets) they stand unmoved at the point, and a template that no
 // longer exists places nothing while its units still count towards the
-// deployment, so waves still complete. Each is logged as an error once.
+// deployment, so waves still complete (one destroyed while its group is placed
+// places no further units). Each is logged as an error once.
 
 #include <functional>
 #include <string>
@@ -120,7 +121,8 @@ class SpawnerBase : public platform::Component, public ISpawner {
   // general way, quietly under a watch, or quietly without one.
   enum class Mode { General, Watched, Unwatched };
   struct QuietWatch;
-  Mode ModeFor(QuietWatch& watch, const platform::GameObject& original);
+  // Takes the watch; General when it does not hold or the template is gone.
+  Mode ModeFor(QuietWatch& watch, const platform::GameObject* original);
   // Whether copying `original` runs nothing but engine code.
   bool EngineOnly(const platform::GameObject& original);
 

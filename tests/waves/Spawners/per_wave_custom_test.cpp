@@ -371,6 +371,7 @@ TEST_F(PerWaveCustomTest, WhatAUnitsCreationChangesInAQuietGroupAppliesFromTheNe
   };
   GameObject* first = nullptr;
   GameObject* second = nullptr;
+  GameObject* unitTemplate = nullptr;
   std::vector<std::string> log;
   auto other = std::make_shared<Skirmora::Events::IntEvent>();
   NamedListener deployedEar("deployed", log), otherEar("other", log);
@@ -397,6 +398,8 @@ TEST_F(PerWaveCustomTest, WhatAUnitsCreationChangesInAQuietGroupAppliesFromTheNe
        {"made 0", "made 1", "made 2", "hook", "made 3", "hook"}, {"First", "First", "First", "First"}, 0},
       {"end points switched on", [&](PerWaveCustom& s, GameObject&) { s.SetEndPoints(true); }, made,
        {"First", "First", "First", "First"}, 2},
+      {"the template destroyed", [&](PerWaveCustom&, GameObject&) { world().DestroyImmediate(*unitTemplate); },
+       {"made 0", "made 1", "made 2"}, {"First", "First", "First"}, 0},
   };
   deployed->UnregisterListener(deployedTrace);
   alive->UnregisterListener(aliveTrace);
@@ -406,24 +409,26 @@ TEST_F(PerWaveCustomTest, WhatAUnitsCreationChangesInAQuietGroupAppliesFromTheNe
     const std::string n = std::to_string(&c - cases);
     first = &world().CreateGameObject("First");
     second = &world().CreateGameObject("Second");
-    GameObject& unitTemplate = world().CreateTemplate("Meddler " + n);
-    unitTemplate.AddComponent<BoxCollider>();
+    unitTemplate = &world().CreateTemplate("Meddler " + n);
+    unitTemplate->AddComponent<BoxCollider>();
     int madeCount = 0;
     PerWaveCustom* spawner = nullptr;
-    unitTemplate.AddComponent<OnAwake>([&](OnAwake& a) {
+    unitTemplate->AddComponent<OnAwake>([&](OnAwake& a) {
       a.act = [&](GameObject& unit) {
         log.push_back("made " + std::to_string(madeCount));
         if (madeCount++ == 2) c.change(*spawner, unit);
       };
     });
-    spawner = &Site({Wave({Enemy(&unitTemplate, 4, 4)}, 1)}, false);
+    spawner = &Site({Wave({Enemy(unitTemplate, 4, 4)}, 1)}, false);
     Step();
     spawner->Parent(&first->transform());
     spawner->StartWave();
     EXPECT_EQ(log, c.log);
     std::vector<std::string> parents;
     int withDestination = 0;
-    for (GameObject* unit : Units(unitTemplate)) {
+    for (GameObject* o : world().AllObjects()) {
+      if (o->name != "Meddler " + n + "(Clone)") continue;
+      GameObject* unit = o;
       Transform* parent = unit->transform().parent();
       parents.push_back(parent ? parent->gameObject().name : "");
       withDestination += unit->GetComponent<SetAgentDestination>() != nullptr;
