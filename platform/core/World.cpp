@@ -299,7 +299,8 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
 
 GameObject& World::CreateTemplate(std::string name) { return NewObject(std::move(name), Residence::Template); }
 
-GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence) {
+GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence,
+                                  const std::string& rootName) {
   using Plan = detail::ClonePlan;
   GameObject* root = nullptr;
   const bool listed = setupDepth_ > 0 && residence != Residence::Template;
@@ -307,7 +308,8 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
     const GameObject& original = *node.original;
     Transform* under =
         node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
-    GameObject& copy = Place(new GameObject(*this, original.name, original.tag), residence, node.componentCount + 1);
+    GameObject& copy = Place(new GameObject(*this, root ? original.name : rootName, original.tag), residence,
+                             node.componentCount + 1);
     copy.layer = original.layer;
     copy.activeSelf_ = original.activeSelf_;
     const Transform& from = original.transform();
@@ -340,12 +342,13 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
 // Refs into the original tree redirected to the copy. Objects and components get
 // their lifecycle calls when the surrounding setup closes, in the same order as
 // objects made one by one.
-GameObject& World::CloneTree(const GameObject& original, Transform* parent, Residence residence) {
+GameObject& World::CloneTree(const GameObject& original, Transform* parent, Residence residence,
+                             const std::string& rootName) {
   const detail::ClonePlan* kept = original.clonePlan_.get();
   const detail::ClonePlan& plan = kept && kept->valid ? *kept : MakePlan(original);
   cloneRemap_.Load(plan.entries);
   cloneCopies_.clear();
-  GameObject& copy = CloneStructure(plan, parent, residence);
+  GameObject& copy = CloneStructure(plan, parent, residence, rootName);
   detail::activeCloneRemap = &cloneRemap_;
   std::size_t made = 0;
   try {
@@ -380,7 +383,8 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
 // A copy constructor may itself instantiate: its tree is copied with a table of
 // its own, and the outer copy's table and pending components are given back after
 // it, also when it fails (the copy constructor may catch that and go on).
-GameObject& World::CloneTreeNested(const GameObject& original, Transform* parent, Residence residence) {
+GameObject& World::CloneTreeNested(const GameObject& original, Transform* parent, Residence residence,
+                                   const std::string& rootName) {
   cloneRemap_.OwnKeys();
   detail::CloneRemap savedRemap = std::move(cloneRemap_);
   std::vector<PendingCopy> savedCopies = std::move(cloneCopies_);
@@ -391,7 +395,7 @@ GameObject& World::CloneTreeNested(const GameObject& original, Transform* parent
     detail::activeCloneRemap = savedActive;
   };
   try {
-    GameObject& copy = CloneTree(original, parent, residence);
+    GameObject& copy = CloneTree(original, parent, residence, rootName);
     restore();
     return copy;
   } catch (...) {
@@ -468,16 +472,14 @@ const detail::ClonePlan& World::MakePlan(const GameObject& original) {
 
 GameObject& World::CloneNamed(const GameObject& original, Transform* parent) {
   Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
-  const bool nested = detail::activeCloneRemap != nullptr || !cloneCopies_.empty();
-  GameObject& root = nested ? CloneTreeNested(original, parent, r) : CloneTree(original, parent, r);
   // Units of one template are named alike: the name is made once per original name.
   if (original.name != cloneNameOf_) [[unlikely]] {
     cloneNameOf_ = original.name;
     cloneName_ = original.name;
     cloneName_ += "(Clone)";
   }
-  root.name = cloneName_;
-  return root;
+  const bool nested = detail::activeCloneRemap != nullptr || !cloneCopies_.empty();
+  return nested ? CloneTreeNested(original, parent, r, cloneName_) : CloneTree(original, parent, r, cloneName_);
 }
 
 GameObject& World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
