@@ -299,6 +299,13 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
 
 GameObject& World::CreateTemplate(std::string name) { return NewObject(std::move(name), Residence::Template); }
 
+// Most objects keep the default tag: it is written without copying the original's.
+GameObject::GameObject(World& world, const std::string& n, const std::string& t) : name(n), world_(&world) {
+  constexpr std::string_view kDefaultTag = "Untagged";
+  if (t.size() != kDefaultTag.size() || std::memcmp(t.data(), kDefaultTag.data(), kDefaultTag.size()) != 0) [[unlikely]]
+    tag = t;
+}
+
 GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence,
                                   const std::string& rootName) {
   using Plan = detail::ClonePlan;
