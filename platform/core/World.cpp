@@ -335,7 +335,7 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
     cloneRemap_.Target(node.transformEntry, t, t->id());
     for (std::uint32_t k = 0; k < node.componentCount; ++k) {
       const Plan::Copy& c = plan.copies[node.firstComponent + k];
-      void* storage = c.original->AllocateCopyStorage();
+      void* storage = c.pooledBytes ? pool::Allocate(c.pooledBytes) : c.original->AllocateCopyStorage();
       ObjectId id = ObjectRegistry::Reserve();
       cloneRemap_.Target(c.entry, storage, id);
       cloneCopies_.push_back({&copy, c.original, storage, id, c.overridesUpdate});
@@ -422,7 +422,7 @@ void AddPlanNode(detail::ClonePlan& plan, const GameObject& original, std::uint3
   std::uint32_t count = 0;
   for (const Component* c : components) {
     if (c == &original.transform()) continue;
-    plan.copies.push_back(Plan::Copy{c, static_cast<std::uint32_t>(plan.entries.size()), true});
+    plan.copies.push_back(Plan::Copy{c, static_cast<std::uint32_t>(plan.entries.size()), true, 0});
     plan.entries.push_back({c->id(), dynamic_cast<const void*>(c)});
     ++count;
   }
@@ -472,6 +472,8 @@ const detail::ClonePlan& World::MakePlan(const GameObject& original) {
   for (Plan::Copy& c : plan.copies) {
     c.entry = position[c.entry];
     c.overridesUpdate = c.original->OverridesUpdate();
+    const std::size_t bytes = c.original->PooledCopyBytes();
+    c.pooledBytes = bytes <= 0xffffffffu ? static_cast<std::uint32_t>(bytes) : 0;
   }
   plan.valid = true;
   return plan;

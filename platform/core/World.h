@@ -95,6 +95,9 @@ struct ClonePlan {
     // original's, or (for a class derived from a Behaviour's Self without its
     // own) Self, for which true is the safe answer.
     bool overridesUpdate;
+    // Component::PooledCopyBytes of the original: its copy's storage comes from the
+    // pool without a call when not 0.
+    std::uint32_t pooledBytes;
   };
   std::vector<Node> nodes;
   std::vector<Copy> copies;
