@@ -12,7 +12,7 @@
 // step: the listener registered last is notified first, a listener that
 // unregisters itself while being notified makes nobody else miss the raise, and
 // one registered during the raise is not notified by it. Raising copies nothing
-// and allocates nothing; with no listeners it only looks at the list. A listener
+// and allocates nothing; with no listeners it only reads their count. A listener
 // that unregisters *other* listeners during a raise is not supported; positions
 // that no longer exist are skipped.
 //
