@@ -3,12 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <typeinfo>
 #include <vector>
 
 #include "platform/core/World.h"
-#include "platform/physics/Navigation.h"
-#include "platform/physics/Physics.h"
 #include "waves/EndPoints/SetAgentDestination.h"
 #include "waves/WaveConfigurator.h"
 
@@ -102,17 +99,6 @@ struct SpawnerBase::QuietWatch {
 // A unit's move by its formation offset, the same call as the general step's.
 [[gnu::always_inline]] inline void Move(GameObject& unit, const Vector3& offset) {
   unit.transform().Translate(offset, platform::Space::World);
-}
-
-// Units [from, count) of a group while nothing outside the engine runs: each made
-// and, below `moved`, moved by its offset (the move inlined).
-[[gnu::noinline, gnu::flatten]] void PlaceUnwatched(platform::World& units, const GameObject& original, Vector3 position,
-                                                    platform::Transform* parent, const Vector3* places,
-                                                    std::size_t from, std::size_t moved, std::size_t count) {
-  const platform::Quaternion upright = platform::Quaternion::identity();
-  std::size_t i = from;
-  for (; i < moved; ++i) Move(units.Instantiate(original, position, upright, parent), places[i]);
-  for (; i < count; ++i) units.Instantiate(original, position, upright, parent);
 }
 
 SpawnerBase::SpawnerBase(const SpawnerBase& o)
@@ -233,18 +219,12 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
   // and its move (no listener on either count event, no end points, no tool hook),
   // it is done on its own: the only code that can run in it is the unit's own
   // creation. A quiet watch taken before tells whether that changed anything the
-  // step reads; when it did, the unit is finished the general way. A template made
-  // of engine parts only runs no code outside the engine when it is copied, so
-  // nothing can change until the group is placed and the watch is not looked at.
+  // step reads; when it did, the unit is finished the general way.
   const std::size_t count = static_cast<std::size_t>(groupSize);
   const std::size_t moved = placeCount < count ? placeCount : count;
   QuietWatch watch;
   Mode mode = ModeFor(watch, templateNow.get());
   for (std::size_t i = 1; i < count; ++i) {
-    if (mode == Mode::Unwatched) {
-      PlaceUnwatched(units, *watch.original, position, watch.parent, places, i, moved, count);
-      break;
-    }
     if (mode == Mode::Watched) [[likely]] {
       GameObject& unit = units.Instantiate(*watch.original, position, upright, watch.parent);
       if (watch.Holds(*this)) [[likely]] {
@@ -270,32 +250,7 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
 SpawnerBase::Mode SpawnerBase::ModeFor(QuietWatch& watch, const GameObject* original) {
   if (!original || !watch.Take(*this)) return Mode::General;
   watch.original = original;
-  return EngineOnly(*original) ? Mode::Unwatched : Mode::Watched;
-}
-
-// Engine parts whose copies run no code outside the engine while they are made:
-// the transform, colliders (they join the world's collider list) and the
-// navigation agent (nothing on creation). Found by the address of their type_info,
-// so a part is at worst not recognised and its group watched.
-bool SpawnerBase::EngineOnly(const GameObject& original) {
-  static constexpr std::size_t kMostObjects = 16;
-  templateScratch.clear();
-  templateScratch.push_back(&original);
-  for (std::size_t k = 0; k < templateScratch.size(); ++k) {
-    const GameObject& o = *templateScratch[k];
-    componentScratch.clear();
-    o.AppendComponents(componentScratch);
-    for (const platform::Component* c : componentScratch) {
-      const std::type_info* type = &typeid(*c);
-      if (type != &typeid(platform::Transform) && type != &typeid(platform::BoxCollider) &&
-          type != &typeid(platform::SphereCollider) && type != &typeid(platform::NavMeshAgent))
-        return false;
-    }
-    const std::vector<platform::Transform*>& children = o.transform().children();
-    if (templateScratch.size() + children.size() > kMostObjects) return false;
-    for (const platform::Transform* child : children) templateScratch.push_back(&child->gameObject());
-  }
-  return true;
+  return Mode::Watched;
 }
 
 bool SpawnerBase::QuietWatch::Take(const SpawnerBase& s) {

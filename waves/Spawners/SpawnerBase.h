@@ -118,13 +118,11 @@ class SpawnerBase : public platform::Component, public ISpawner {
   int DrawPresetIndex(const platform::Ref<platform::GameObject>& enemyTemplate);
 
   // How the units after a group's first are placed (see PlaceGroup): each the
-  // general way, quietly under a watch, or quietly without one.
-  enum class Mode { General, Watched, Unwatched };
+  // general way, or quietly under a watch.
+  enum class Mode { General, Watched };
   struct QuietWatch;
   // Takes the watch; General when it does not hold or the template is gone.
   Mode ModeFor(QuietWatch& watch, const platform::GameObject* original);
-  // Whether copying `original` runs nothing but engine code.
-  bool EngineOnly(const platform::GameObject& original);
 
   platform::Ref<platform::Transform> parent;
   bool setEndPoints = false;
@@ -135,9 +133,6 @@ class SpawnerBase : public platform::Component, public ISpawner {
   // with the component). A placement started from inside another finds it taken
   // and uses a list of its own.
   std::vector<platform::Vector3> formationScratch;
-  // Lists for EngineOnly, kept so that a warm spawner allocates nothing.
-  std::vector<const platform::GameObject*> templateScratch;
-  std::vector<platform::Component*> componentScratch;
 };
 
 }  // namespace Skirmora::Spawners

@@ -439,10 +439,10 @@ TEST_F(PerWaveCustomTest, WhatAUnitsCreationChangesInAQuietGroupAppliesFromTheNe
   }
 }
 
-// A quiet group of a template made of engine parts only is placed without any
-// watch; its units stand exactly where the general step puts them, in the same
+// A quiet group (no listener, no end points, no tool hook) of a template of
+// several objects stands exactly where the general step puts it, in the same
 // order, also under a parent that is moved and turned.
-TEST_F(PerWaveCustomTest, AQuietGroupOfEnginePartsStandsWhereTheGeneralStepPutsIt) {
+TEST_F(PerWaveCustomTest, AQuietGroupStandsWhereTheGeneralStepPutsIt) {
   GameObject& enemies = world().CreateGameObject("Enemies");
   enemies.transform().SetPositionAndRotation({10, 0, 5}, Quaternion::Euler(0, 30, 0));
   GameObject& parts = world().CreateTemplate("Parts");
