@@ -713,15 +713,16 @@ void World::Sync(Component& c) {
     SyncGeneral(c, o);
 }
 
+[[gnu::always_inline]] inline void World::EnableFresh(Component& c, std::uint64_t bits) {
+  c.SetLifecycleBits(bits | kAwakened | kLive);
+  c.OnEnable();
+  if ((c.LifecycleBits() & kQueueMask) == kLive) [[likely]]
+    QueueStart(c);
+}
+
 [[gnu::always_inline]] inline void World::AwakeAndEnable(Component& c, GameObject& o, std::uint64_t bits) {
-  if (!(bits & kCallsAwake) && !o.destroying_) [[likely]] {
-    // Component's Awake does nothing.
-    c.SetLifecycleBits(bits | kAwakened | kLive);
-    c.OnEnable();
-    if ((c.LifecycleBits() & kQueueMask) == kLive) [[likely]]
-      QueueStart(c);
-    return;
-  }
+  if (!(bits & kCallsAwake) && !o.destroying_) [[likely]]
+    return EnableFresh(c, bits);
   c.SetLifecycleBits(bits | kAwakened);
   const std::uint64_t stamp = ObjectRegistry::Destructions();
   c.Awake();
@@ -842,7 +843,9 @@ void World::FlushPending() {
         continue;
       // SyncOn, knowing that no setup is open.
       const std::uint64_t bits = c->LifecycleBits();
-      if ((bits & kFreshMask) == kFresh && o.activeInHierarchy_) [[likely]]
+      if ((bits & (kFreshMask | kCallsAwake)) == kFresh && o.activeInHierarchy_ && !o.destroying_) [[likely]]
+        EnableFresh(*c, bits);
+      else if ((bits & kFreshMask) == kFresh && o.activeInHierarchy_)
         AwakeAndEnable(*c, o, bits);
       else
         SyncGeneral(*c, o);

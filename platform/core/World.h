@@ -287,6 +287,8 @@ class World {
   // SyncOn's common case: `c` enabled and never awakened (its flags `bits`), `o`
   // active, no setup open.
   void AwakeAndEnable(Component& c, GameObject& o, std::uint64_t bits);
+  // AwakeAndEnable when the class keeps Component's Awake and `o` is not being destroyed.
+  void EnableFresh(Component& c, std::uint64_t bits);
   // SyncOn for every case.
   [[gnu::noinline]] void SyncGeneral(Component& c, GameObject& o);
   // SyncOn's last step, for an awakened component on an object outside a setup.
