@@ -53,6 +53,12 @@ namespace detail {
 // together and gives the same bits as the one-axis form.
 Bounds BoxBoundsOneAxisAtATime(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 size);
 Bounds BoxBounds(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 size);
+// A cube that holds BoxBounds(p, r, s, center, size), and holds it also for any
+// pose equal in value (a -0 for a +0): its centre `c` (the rotated centre) and
+// half edge `half`, so that it holds the sphere the rotated corners lie in, with
+// room for rounding. False, and the outputs untouched, when a value is not finite.
+bool LooseBoxCube(const Vector3& p, const Quaternion& r, const Vector3& s, const Vector3& center, const Vector3& size,
+                  Vector3& c, float& half);
 }  // namespace detail
 
 // Base of every collider. `center` is an offset in the object's local space.
@@ -79,6 +85,13 @@ class Collider : public Component {
   // A box that holds bounds() and may be larger, cheaper to compute: broad phases
   // test it before they ask for bounds().
   virtual Bounds looseBounds() const { return bounds(); }
+  // A box as looseBounds() gives it (one that holds bounds()), as its corners, for
+  // the object at world pose (p, r, s) given by the caller: values equal to the
+  // object's world pose, though a +0 may be a -0. False when the collider has no
+  // such form or a value is not finite; looseBounds() is the one to ask then.
+  virtual bool LooseBoundsAt(const Vector3&, const Quaternion&, const Vector3&, Vector3&, Vector3&) const {
+    return false;
+  }
 
  protected:
   void OnEnable() override;
@@ -176,6 +189,7 @@ class BoxCollider final : public Behaviour<BoxCollider, Collider> {
   Bounds bounds() const override;
   // The cube around the sphere that holds the rotated box.
   Bounds looseBounds() const override;
+  bool LooseBoundsAt(const Vector3& p, const Quaternion& r, const Vector3& s, Vector3& lo, Vector3& hi) const override;
 };
 
 // A sphere of `radius`, scaled by the largest axis of the object's scale.
