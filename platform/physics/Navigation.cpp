@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/debug/DebugDraw.h"
 #include "platform/core/GameObject.h"
@@ -298,8 +299,19 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
   nextCorner_ = 1;
   bool ok = CalculatePath(target, path_);
   hasPath_ = ok && path_.corners.size() > 1;
+  MeasurePath();
   if (hasPath_) PauseUpdates(false);
   return ok;
+}
+
+void NavMeshAgent::MeasurePath() {
+  const std::size_t n = path_.corners.size();
+  rest_.resize(n);
+  float sum = 0.0f;
+  for (std::size_t i = n; i-- > 0;) {
+    rest_[i] = sum;
+    if (i > 0) sum += HorizontalDistance(path_.corners[i - 1], path_.corners[i]);
+  }
 }
 
 bool NavMeshAgent::SetPath(NavMeshPath&& path, Vector3 target) {
@@ -311,6 +323,7 @@ bool NavMeshAgent::SetPath(NavMeshPath&& path, Vector3 target) {
   bool ok = path_.status != NavMeshPathStatus::PathInvalid;
   if (!ok) path_.corners.clear();
   hasPath_ = ok && path_.corners.size() > 1;
+  MeasurePath();
   if (hasPath_) PauseUpdates(false);
   return ok;
 }
@@ -319,20 +332,38 @@ void NavMeshAgent::OnDestroy() {
   if (const NavMeshSurface* s = surface_.get()) s->RecycleCorners(path_.corners);
   hasPath_ = false;
   nextCorner_ = 0;
+  rest_.clear();
 }
 
 void NavMeshAgent::ResetPath() {
   path_.Clear();
   hasPath_ = false;
   nextCorner_ = 0;
+  rest_.clear();
 }
 
 float NavMeshAgent::remainingDistance() const {
   if (!hasPath_ || nextCorner_ >= path_.corners.size()) return 0.0f;
-  float total = HorizontalDistance(transform().position(), path_.corners[nextCorner_]);
+  return RemainingFrom(transform().position());
+}
+
+float NavMeshAgent::RemainingFrom(Vector3 at) const {
+  float total = HorizontalDistance(at, path_.corners[nextCorner_]);
   for (std::size_t i = nextCorner_ + 1; i < path_.corners.size(); ++i)
     total += HorizontalDistance(path_.corners[i - 1], path_.corners[i]);
   return total;
+}
+
+// remainingDistance() adds distances of one sign from the point on, rest_ from the
+// end; either sum of k terms is within k * 2^-24 (to first order) of the exact
+// total, so the two are within twice that of each other.
+bool NavMeshAgent::SurelyMoreLeftThan(float first, double bound) const {
+  const std::size_t terms = path_.corners.size() - nextCorner_;
+  if (nextCorner_ >= rest_.size() || terms > (1u << 20)) return false;
+  const double estimate = static_cast<double>(first) + static_cast<double>(rest_[nextCorner_]);
+  if (!(estimate <= std::numeric_limits<float>::max())) return false;  // also not a number
+  const double margin = estimate * static_cast<double>(terms + 2) * 3e-7;
+  return estimate - margin > bound;
 }
 
 bool NavMeshAgent::isOnNavMesh() const {
@@ -346,16 +377,25 @@ void NavMeshAgent::Update() {
     return;
   }
   if (isStopped) return;
-  float remaining = remainingDistance();
-  float step = std::min(speed * world().time().deltaTime(), remaining - stoppingDistance);
-  if (remaining <= stoppingDistance) {
-    hasPath_ = false;
-    return;
-  }
   Transform& t = transform();
   const Vector3 start = t.position();
+  const std::size_t corners = path_.corners.size();
+  const float full = speed * world().time().deltaTime();
+  // The step is `full` unless the end is near: far from it the distance left
+  // needs no adding up.
+  float step = full;
+  if (!(nextCorner_ < corners && std::isfinite(full) &&
+        SurelyMoreLeftThan(HorizontalDistance(start, path_.corners[nextCorner_]),
+                           static_cast<double>(stoppingDistance) + static_cast<double>(std::max(full, 0.0f))))) {
+    float remaining = nextCorner_ < corners ? RemainingFrom(start) : 0.0f;
+    step = std::min(full, remaining - stoppingDistance);
+    if (remaining <= stoppingDistance) {
+      hasPath_ = false;
+      return;
+    }
+  }
   Vector3 pos = start;
-  while (step > 0.0f && nextCorner_ < path_.corners.size()) {
+  while (step > 0.0f && nextCorner_ < corners) {
     const Vector3 c = path_.corners[nextCorner_];
     const Vector3 corner{c.x, pos.y, c.z};
     const float d = HorizontalDistance(pos, corner);
@@ -368,12 +408,19 @@ void NavMeshAgent::Update() {
       step = 0.0f;
     }
   }
-  t.SetPosition(pos);
-  if (updateRotation) {
-    Vector3 dir{pos.x - start.x, 0.0f, pos.z - start.z};
-    if (dir.sqrMagnitude() > 1e-12f) t.SetRotation(Quaternion::LookRotation(dir));
+  Vector3 dir{pos.x - start.x, 0.0f, pos.z - start.z};
+  if (updateRotation && dir.sqrMagnitude() > 1e-12f)
+    t.SetPositionAndRotation(pos, Quaternion::LookRotation(dir));
+  else
+    t.SetPosition(pos);
+  if (nextCorner_ >= corners) {
+    hasPath_ = false;
+    return;
   }
-  if (nextCorner_ >= path_.corners.size() || remainingDistance() <= stoppingDistance) hasPath_ = false;
+  const Vector3 at = t.position();
+  if (!SurelyMoreLeftThan(HorizontalDistance(at, path_.corners[nextCorner_]), static_cast<double>(stoppingDistance)) &&
+      RemainingFrom(at) <= stoppingDistance)
+    hasPath_ = false;
 }
 
 }  // namespace platform

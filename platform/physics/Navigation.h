@@ -172,9 +172,19 @@ class NavMeshAgent final : public Behaviour<NavMeshAgent> {
 
  private:
   NavMeshSurface* Surface() const;
+  // Sets rest_ for a new path.
+  void MeasurePath();
+  // remainingDistance() from `at`.
+  float RemainingFrom(Vector3 at) const;
+  // Whether remainingDistance() from a point `first` away from the next corner is
+  // surely more than `bound`, judged from rest_ with room for the rounding of
+  // either sum, so without adding up the path again.
+  bool SurelyMoreLeftThan(float first, double bound) const;
 
   mutable Ref<NavMeshSurface> surface_;
   NavMeshPath path_;
+  // rest_[i]: the length of the path from corner i to its end, summed from the end.
+  std::vector<float> rest_;
   std::size_t nextCorner_ = 0;
   Vector3 destination_;
   bool hasPath_ = false;

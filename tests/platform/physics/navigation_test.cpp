@@ -184,6 +184,75 @@ TEST_F(NavAgentTest, StopsShortByTheStoppingDistance) {
   EXPECT_FALSE(agent.hasPath());
 }
 
+// Far from the end an agent takes its full step without adding up the path
+// left; every frame it stands where adding up the path every frame puts it, bit
+// for bit, and stops on the same frame, also when the stopping distance falls on
+// a step or sits right at the path's length.
+TEST_F(NavAgentTest, StepsAndStopsAsAddingUpThePathEveryFrameWould) {
+  NavGrid grid = OpenGrid();
+  for (int z = 0; z < 8; ++z) grid.SetBlocked(4, z);
+  for (int z = 2; z < 10; ++z) grid.SetBlocked(7, z);
+  const Vector3 from{1.5f, 0.25f, 0.5f}, to{8.5f, 0.0f, 8.5f};
+  auto flat = [](Vector3 a, Vector3 b) {
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    return std::sqrt(dx * dx + dz * dz);
+  };
+  NavMeshPath probe;
+  ASSERT_EQ(grid.CalculatePath(from, to, probe), NavMeshPathStatus::PathComplete);
+  ASSERT_GT(probe.corners.size(), 3u);
+  float length = 0.0f;
+  for (std::size_t i = 1; i < probe.corners.size(); ++i) length += flat(probe.corners[i - 1], probe.corners[i]);
+  struct Case {
+    float speed, stoppingDistance;
+  };
+  const Case cases[] = {{3.0f, 0.0f},   {2.5f, 1.5f},          {4.0f, length - 4.0f * 0.1f * 9.0f},
+                        {1.7f, length}, {3.0f, length - 1e-6f}, {2.0f, -1.0f},
+                        {0.0f, 0.0f},   {5.0f, length * 0.5f}};
+  MakeSurface(grid);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.speed << " " << c.stoppingDistance);
+    NavMeshAgent& agent = MakeAgent(from, c.speed);
+    agent.stoppingDistance = c.stoppingDistance;
+    ASSERT_TRUE(agent.SetDestination(to));
+    const std::vector<Vector3> corners = agent.path().corners;
+    Vector3 pos = from;
+    std::size_t next = 1;
+    bool walking = true;
+    auto left = [&] {
+      float total = flat(pos, corners[next]);
+      for (std::size_t i = next + 1; i < corners.size(); ++i) total += flat(corners[i - 1], corners[i]);
+      return total;
+    };
+    for (int frame = 0; frame < 80; ++frame) {
+      Step();
+      if (walking) {
+        const float remaining = left();
+        float step = std::min(c.speed * 0.1f, remaining - c.stoppingDistance);
+        if (remaining <= c.stoppingDistance) {
+          walking = false;
+        } else {
+          while (step > 0.0f && next < corners.size()) {
+            const Vector3 corner{corners[next].x, pos.y, corners[next].z};
+            const float d = flat(pos, corner);
+            if (d <= step) {
+              pos = corner;
+              step -= d;
+              ++next;
+            } else {
+              pos = pos + (corner - pos) * (step / d);
+              step = 0.0f;
+            }
+          }
+          if (next >= corners.size() || left() <= c.stoppingDistance) walking = false;
+        }
+      }
+      ASSERT_EQ(agent.transform().position(), pos) << "frame " << frame;
+      ASSERT_EQ(agent.hasPath(), walking) << "frame " << frame;
+    }
+    world().Destroy(agent.gameObject());
+  }
+}
+
 TEST_F(NavAgentTest, WalksAPartialPathButNotAnInvalidOne) {
   NavGrid grid = OpenGrid();
   for (int z = 0; z < 10; ++z) grid.SetBlocked(5, z);
