@@ -59,7 +59,19 @@ bool NavGrid::IsOnMesh(Vector3 p) const {
 }
 
 void NavGrid::SetBlocked(int x, int z, bool blocked) {
-  if (InGrid(x, z)) blocked_[static_cast<std::size_t>(Index(x, z))] = blocked ? 1 : 0;
+  if (!InGrid(x, z)) return;
+  blocked_[static_cast<std::size_t>(Index(x, z))] = blocked ? 1 : 0;
+  walkableStale_ = true;
+}
+
+void NavGrid::MakeWalkable() const {
+  const std::size_t w = static_cast<std::size_t>(width_) + 2, d = static_cast<std::size_t>(depth_) + 2;
+  walkable_.assign(w * d, 0);
+  for (int z = 0; z < depth_; ++z)
+    for (int x = 0; x < width_; ++x)
+      walkable_[static_cast<std::size_t>(z + 1) * w + static_cast<std::size_t>(x + 1)] =
+          blocked_[static_cast<std::size_t>(Index(x, z))] == 0 ? 1 : 0;
+  walkableStale_ = false;
 }
 
 void NavGrid::SetBlockedArea(Vector3 a, Vector3 b, bool blocked) {
@@ -92,7 +104,11 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
   int sx, sz, tx, tz;
   if (!CellOf(from, sx, sz) || !IsWalkable(sx, sz) || !CellOf(to, tx, tz)) return path.status;
 
-  const std::size_t n = blocked_.size();
+  if (walkableStale_ || walkable_.size() != static_cast<std::size_t>(width_ + 2) * static_cast<std::size_t>(depth_ + 2))
+    MakeWalkable();
+  // Cells of the bordered grid: (x, z) is (z + 1) * stride + x + 1.
+  const int stride = width_ + 2;
+  const std::size_t n = walkable_.size();
   if (g_.size() != n) {
     g_.assign(n, 0);
     parent_.assign(n, -1);
@@ -109,18 +125,19 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
     int dx = std::abs(x - tx), dz = std::abs(z - tz);
     return kStraight * std::max(dx, dz) + (kDiagonal - kStraight) * std::min(dx, dz);
   };
-  auto later = [](const Open& a, const Open& b) {
-    if (a.f != b.f) return a.f > b.f;
-    if (a.h != b.h) return a.h > b.h;
-    return a.cell > b.cell;
-  };
+  auto key = [](int f, int h) { return (static_cast<std::uint64_t>(f) << 32) | static_cast<std::uint32_t>(h); };
+  // Least f first, then least h, then least cell (f and h are never negative).
+  auto later = [](const Open& a, const Open& b) { return a.fh != b.fh ? a.fh > b.fh : a.cell > b.cell; };
+  int offset[8];
+  for (int k = 0; k < 8; ++k) offset[k] = kDz[k] * stride + kDx[k];
+  const std::uint8_t* walk = walkable_.data();
 
-  const int start = Index(sx, sz), target = Index(tx, tz);
+  const int start = (sz + 1) * stride + sx + 1, target = (tz + 1) * stride + tx + 1;
   open_.clear();
   g_[static_cast<std::size_t>(start)] = 0;
   parent_[static_cast<std::size_t>(start)] = -1;
   seen_[static_cast<std::size_t>(start)] = stamp_;
-  open_.push_back({heuristic(sx, sz), heuristic(sx, sz), start});
+  open_.push_back({key(heuristic(sx, sz), heuristic(sx, sz)), start});
 
   bool found = false;
   int best = start;
@@ -137,7 +154,7 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
       found = true;
       break;
     }
-    const int cx = cur % width_, cz = cur / width_;
+    const int cx = cur % stride - 1, cz = cur / stride - 1;
     const long d2 = static_cast<long>(cx - tx) * (cx - tx) + static_cast<long>(cz - tz) * (cz - tz);
     const int gc = g_[ucur];
     if (bestD2 < 0 || d2 < bestD2 || (d2 == bestD2 && (gc < bestG || (gc == bestG && cur < best)))) {
@@ -146,11 +163,10 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
       bestG = gc;
     }
     for (int k = 0; k < 8; ++k) {
-      const int nx = cx + kDx[k], nz = cz + kDz[k];
-      if (!IsWalkable(nx, nz)) continue;
-      const bool diagonal = kDx[k] != 0 && kDz[k] != 0;
-      if (diagonal && (!IsWalkable(cx + kDx[k], cz) || !IsWalkable(cx, cz + kDz[k]))) continue;
-      const int nb = Index(nx, nz);
+      const int nb = cur + offset[k];
+      if (!walk[nb]) continue;
+      const bool diagonal = k >= 4;
+      if (diagonal && (!walk[cur + kDx[k]] || !walk[cur + kDz[k] * stride])) continue;
       const auto unb = static_cast<std::size_t>(nb);
       if (closed_[unb] == stamp_) continue;
       const int ng = gc + (diagonal ? kDiagonal : kStraight);
@@ -158,8 +174,8 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
         seen_[unb] = stamp_;
         g_[unb] = ng;
         parent_[unb] = cur;
-        const int h = heuristic(nx, nz);
-        open_.push_back({ng + h, h, nb});
+        const int h = heuristic(cx + kDx[k], cz + kDz[k]);
+        open_.push_back({key(ng + h, h), nb});
         std::push_heap(open_.begin(), open_.end(), later);
       }
     }
@@ -172,10 +188,9 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
 
   auto turnsAt = [this](std::size_t i) {
     const int a = cells_[i - 1], b = cells_[i], c = cells_[i + 1];
-    const int d1x = b % width_ - a % width_, d1z = b / width_ - a / width_;
-    const int d2x = c % width_ - b % width_, d2z = c / width_ - b / width_;
-    return d1x != d2x || d1z != d2z;
+    return b - a != c - b;
   };
+  auto center = [&](int c) { return CellCenter(c % stride - 1, c / stride - 1); };
   std::size_t count = 2;
   for (std::size_t i = 1; i + 1 < cells_.size(); ++i) count += turnsAt(i) ? 1 : 0;
   // One allocation for a path without storage; a little room to spare, so that a
@@ -185,8 +200,8 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
   path.status = found ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
   path.corners.push_back({from.x, origin_.y, from.z});
   for (std::size_t i = 1; i + 1 < cells_.size(); ++i)
-    if (turnsAt(i)) path.corners.push_back(CellCenter(cells_[i] % width_, cells_[i] / width_));
-  path.corners.push_back(found ? Vector3{to.x, origin_.y, to.z} : CellCenter(end % width_, end / width_));
+    if (turnsAt(i)) path.corners.push_back(center(cells_[i]));
+  path.corners.push_back(found ? Vector3{to.x, origin_.y, to.z} : center(end));
   return path.status;
 }
 

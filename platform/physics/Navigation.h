@@ -85,10 +85,16 @@ class NavGrid {
   std::vector<std::uint8_t> blocked_;
 
   // Search scratch, kept between queries so that a query allocates only when the
-  // grid is searched for the first time.
+  // grid is searched for the first time. The search runs on the grid with a
+  // border of blocked cells around it (walkable_, made again after a change), so
+  // no step needs a bounds test; its cell numbers keep the order of Index.
   struct Open {
-    int f, h, cell;
+    std::uint64_t fh;  // f in the high half, h in the low
+    int cell;
   };
+  void MakeWalkable() const;
+  mutable std::vector<std::uint8_t> walkable_;
+  mutable bool walkableStale_ = true;
   mutable std::vector<int> g_;
   mutable std::vector<int> parent_;
   mutable std::vector<std::uint32_t> seen_;    // == stamp_: g_ and parent_ are valid
