@@ -121,6 +121,26 @@ TEST(NavGridTest, StraightRunsHaveNoInnerCorners) {
   EXPECT_EQ(path.corners.size(), 2u);
 }
 
+// The search keeps its own copy of the walkable cells; blocking or clearing a cell
+// after a search is seen by the next one, also in a copy of the grid.
+TEST(NavGridTest, ASearchSeesCellsBlockedAndClearedAfterTheLastOne) {
+  NavGrid grid = OpenGrid();
+  NavMeshPath path;
+  ASSERT_EQ(grid.CalculatePath({0.5f, 0, 4.5f}, {9.5f, 0, 4.5f}, path), NavMeshPathStatus::PathComplete);
+  EXPECT_EQ(path.corners.size(), 2u);
+  for (int z = 0; z < 10; ++z) grid.SetBlocked(5, z, z != 9);
+  ASSERT_EQ(grid.CalculatePath({0.5f, 0, 4.5f}, {9.5f, 0, 4.5f}, path), NavMeshPathStatus::PathComplete);
+  ExpectPathOnWalkableCells(grid, path);
+  EXPECT_GT(path.corners.size(), 2u);
+  NavGrid copy = grid;
+  copy.SetBlocked(5, 9);
+  EXPECT_EQ(copy.CalculatePath({0.5f, 0, 4.5f}, {9.5f, 0, 4.5f}, path), NavMeshPathStatus::PathPartial);
+  EXPECT_EQ(grid.CalculatePath({0.5f, 0, 4.5f}, {9.5f, 0, 4.5f}, path), NavMeshPathStatus::PathComplete);
+  for (int z = 0; z < 10; ++z) grid.SetBlocked(5, z, false);
+  ASSERT_EQ(grid.CalculatePath({0.5f, 0, 4.5f}, {9.5f, 0, 4.5f}, path), NavMeshPathStatus::PathComplete);
+  EXPECT_EQ(path.corners.size(), 2u);
+}
+
 TEST(NavGridTest, BlockedAreaCoversTheCellsWhoseCentresItHolds) {
   NavGrid grid = OpenGrid();
   grid.SetBlockedArea({2.2f, 0, 3.6f}, {4.0f, 0, 3.4f});
