@@ -78,31 +78,6 @@ Transform::ChildSpace& Transform::FindSpaceForChildren() const {
   return entries[0];
 }
 
-const Transform::PoseCache& Transform::Pose() const {
-  const PoseCache* parentPose = parent_ ? &parent_->Pose() : nullptr;
-  const std::uint64_t parentStamp = parentPose ? parentPose->stamp : 0;
-  PoseCache& c = pose_;
-  if (c.stamp != 0 && c.parentStamp == parentStamp &&
-      (BitDifference(c.localPosition, localPosition) | BitDifference(c.localRotation, localRotation) |
-       BitDifference(c.localScale, localScale)) == 0)
-    return c;
-  c.localPosition = localPosition;
-  c.localRotation = localRotation;
-  c.localScale = localScale;
-  c.parentStamp = parentStamp;
-  if (parentPose) {
-    c.position = parentPose->position + parentPose->rotation * Vector3::Scale(parentPose->scale, localPosition);
-    c.rotation = parentPose->rotation * localRotation;
-    c.scale = Vector3::Scale(parentPose->scale, localScale);
-  } else {
-    c.position = localPosition;
-    c.rotation = localRotation;
-    c.scale = localScale;
-  }
-  c.stamp = ++g_poseStamp;
-  return c;
-}
-
 namespace {
 // `t` and every transform above it hold the identity pose in their local values,
 // bit for bit, so `t`'s world pose is the identity too (identity values pass
@@ -114,6 +89,42 @@ namespace {
   return true;
 }
 }  // namespace
+
+const Transform::PoseCache& Transform::Pose() const {
+  // The one pose of every transform whose chain is at the identity. Its stamp is
+  // never given to a computed pose, so a child's cache keyed by it holds while its
+  // parent stays at the identity, whichever transform that parent is.
+  static constexpr PoseCache kIdentity{{},           Quaternion::identity(), Vector3::one(), 0, {}, Quaternion::identity(),
+                                       Vector3::one(), ~std::uint64_t{0}};
+  if (ChainAtIdentity(this)) return kIdentity;
+  const PoseCache* parentPose = parent_ ? &parent_->Pose() : nullptr;
+  const std::uint64_t parentStamp = parentPose ? parentPose->stamp : 0;
+  PoseCache& c = pose_;
+  if (c.stamp != 0 && c.parentStamp == parentStamp &&
+      (BitDifference(c.localPosition, localPosition) | BitDifference(c.localRotation, localRotation) |
+       BitDifference(c.localScale, localScale)) == 0)
+    return c;
+  c.localPosition = localPosition;
+  c.localRotation = localRotation;
+  c.localScale = localScale;
+  c.parentStamp = parentStamp;
+  if (parentPose == &kIdentity && PassesUnchanged(localPosition) && PassesUnchanged(localRotation) &&
+      PassesUnchanged(localScale)) {
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+  } else if (parentPose) {
+    c.position = parentPose->position + parentPose->rotation * Vector3::Scale(parentPose->scale, localPosition);
+    c.rotation = parentPose->rotation * localRotation;
+    c.scale = Vector3::Scale(parentPose->scale, localScale);
+  } else {
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+  }
+  c.stamp = ++g_poseStamp;
+  return c;
+}
 
 bool Transform::UnderIdentityPose() const {
   const Transform* p = parent_;
