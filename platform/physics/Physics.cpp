@@ -91,8 +91,8 @@ Bounds BoxBounds(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 siz
   return Bounds({bc[0], bc[1], bc[2]}, {bs[0], bs[1], bs[2]});
 }
 
-bool LooseBoxCube(const Vector3& p, const Quaternion& r, const Vector3& s, const Vector3& center, const Vector3& size,
-                  Vector3& c, float& half) {
+[[gnu::always_inline]] inline bool LooseBoxCube(const Vector3& p, const Quaternion& r, const Vector3& s,
+                                                const Vector3& center, const Vector3& size, Vector3& c, float& half) {
   const Vector3 mid = p + r * Vector3::Scale(s, center);
   const Vector3 h = Vector3::Scale(s, size * 0.5f);
   // Rotating by a quaternion of norm n stretches a vector by at most n^2.

@@ -77,7 +77,7 @@ void Triggers::SendToObject(const Ref<GameObject>& object, const Ref<Collider>& 
   targets_.resize(begin);
 }
 
-const Triggers::ParentPose& Triggers::PoseOf(const Transform& parent) {
+[[gnu::always_inline]] inline const Triggers::ParentPose& Triggers::PoseOf(const Transform& parent) {
   for (std::size_t i = 0; i < parentsHeld_; ++i)
     if (parents_[i].parent == &parent) [[likely]]
       return parents_[i];
@@ -97,7 +97,7 @@ const Triggers::ParentPose& Triggers::PoseOf(const Transform& parent) {
 // identity the local values stand for it: they are equal in value (the pose
 // composed through the identity differs at most in the sign of a zero). False for
 // a sphere, which has no such box.
-bool Triggers::PoseFor(const Colliders::Entry& e, WorldPose& pose) {
+[[gnu::always_inline]] inline bool Triggers::PoseFor(const Colliders::Entry& e, WorldPose& pose) {
   if (e.sphere) return false;
   const Transform& t = e.collider->gameObject().transform();
   const Transform* parent = t.parent();
@@ -117,16 +117,16 @@ bool Triggers::PoseFor(const Colliders::Entry& e, WorldPose& pose) {
   return true;
 }
 
-void Triggers::LooseBox(const Colliders::Entry& e, const WorldPose* pose, Vector3& lo, Vector3& hi) {
+[[gnu::always_inline]] inline void Triggers::LooseBox(const Colliders::Entry& e, const WorldPose* pose, Vector3& lo, Vector3& hi) {
   if (pose && e.collider->LooseBoundsAt(*pose->p, *pose->r, *pose->s, lo, hi)) return;
   const Bounds b = e.collider->looseBounds();
   lo = b.min();
   hi = b.max();
 }
 
-bool Triggers::MeetsATrigger(const Vector3& lo, const Vector3& hi) const {
-  for (std::uint32_t t : triggers_)
-    if (Meet(lo, hi, volumes_[t].lo, volumes_[t].hi)) return true;
+[[gnu::always_inline]] inline bool Triggers::MeetsATrigger(const Vector3& lo, const Vector3& hi) const {
+  for (const TriggerBox& t : triggerBoxes_)
+    if (Meet(lo, hi, t.lo, t.hi)) return true;
   return false;
 }
 
@@ -178,10 +178,12 @@ void Triggers::Check() {
   nextParent_ = 0;
   const std::vector<Colliders::Entry>& entries = Colliders::Of(world_).Settled();
   const auto n = static_cast<std::uint32_t>(entries.size());
+  triggerBoxes_.clear();
   for (std::uint32_t i = 0; i < n; ++i)
     if (entries[i].collider->isTrigger) {
       triggers_.push_back(static_cast<std::uint32_t>(volumes.size()));
       AddVolume(entries[i], i);
+      triggerBoxes_.push_back(TriggerBox{volumes.back().lo, volumes.back().hi});
     }
 
   // Only pairs with a trigger count. With few triggers each is tested against

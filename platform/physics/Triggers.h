@@ -107,6 +107,10 @@ class Triggers {
   std::vector<Ref<Collider>> begunColliders_;  // two for each of begun_
   static constexpr std::size_t kFewTriggers = 16;
   std::vector<std::uint32_t> triggers_;
+  struct TriggerBox {
+    Vector3 lo, hi;
+  };
+  std::vector<TriggerBox> triggerBoxes_;  // of triggers_, in that order
   std::vector<std::uint32_t> openTriggers_;
   std::vector<std::uint32_t> openOthers_;
   std::vector<Component*> components_;
