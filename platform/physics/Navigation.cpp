@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 #include "platform/debug/DebugDraw.h"
@@ -125,60 +126,96 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
     int dx = std::abs(x - tx), dz = std::abs(z - tz);
     return kStraight * std::max(dx, dz) + (kDiagonal - kStraight) * std::min(dx, dz);
   };
-  auto key = [](int f, int h) { return (static_cast<std::uint64_t>(f) << 32) | static_cast<std::uint32_t>(h); };
-  // Least f first, then least h, then least cell (f and h are never negative).
-  auto later = [](const Open& a, const Open& b) { return a.fh != b.fh ? a.fh > b.fh : a.cell > b.cell; };
   int offset[8];
   for (int k = 0; k < 8; ++k) offset[k] = kDz[k] * stride + kDx[k];
   const std::uint8_t* walk = walkable_.data();
-
   const int start = (sz + 1) * stride + sx + 1, target = (tz + 1) * stride + tx + 1;
-  open_.clear();
   g_[static_cast<std::size_t>(start)] = 0;
   parent_[static_cast<std::size_t>(start)] = -1;
   seen_[static_cast<std::size_t>(start)] = stamp_;
-  open_.push_back({key(heuristic(sx, sz), heuristic(sx, sz)), start});
 
   bool found = false;
   int best = start;
   long bestD2 = -1;
   int bestG = 0;
-  while (!open_.empty()) {
-    std::pop_heap(open_.begin(), open_.end(), later);
-    const int cur = open_.back().cell;
-    open_.pop_back();
-    const auto ucur = static_cast<std::size_t>(cur);
-    if (closed_[ucur] == stamp_) continue;
-    closed_[ucur] = stamp_;
-    if (cur == target) {
-      found = true;
-      break;
-    }
-    const int cx = cur % stride - 1, cz = cur / stride - 1;
-    const long d2 = static_cast<long>(cx - tx) * (cx - tx) + static_cast<long>(cz - tz) * (cz - tz);
-    const int gc = g_[ucur];
-    if (bestD2 < 0 || d2 < bestD2 || (d2 == bestD2 && (gc < bestG || (gc == bestG && cur < best)))) {
-      best = cur;
-      bestD2 = d2;
-      bestG = gc;
-    }
-    for (int k = 0; k < 8; ++k) {
-      const int nb = cur + offset[k];
-      if (!walk[nb]) continue;
-      const bool diagonal = k >= 4;
-      if (diagonal && (!walk[cur + kDx[k]] || !walk[cur + kDz[k] * stride])) continue;
-      const auto unb = static_cast<std::size_t>(nb);
-      if (closed_[unb] == stamp_) continue;
-      const int ng = gc + (diagonal ? kDiagonal : kStraight);
-      if (seen_[unb] != stamp_ || ng < g_[unb]) {
-        seen_[unb] = stamp_;
-        g_[unb] = ng;
-        parent_[unb] = cur;
-        const int h = heuristic(cx + kDx[k], cz + kDz[k]);
-        open_.push_back({key(ng + h, h), nb});
-        std::push_heap(open_.begin(), open_.end(), later);
+  // The open list gives the entry of least f, then least h, then least cell
+  // (cells are numbered in Index order; f and h are never negative). `push(f, h,
+  // cell)`, `pop()` (giving the cell) and `empty()` are those of one of the two
+  // lists below.
+  auto search = [&](auto push, auto pop, auto empty) {
+    push(heuristic(sx, sz), heuristic(sx, sz), start);
+    while (!empty()) {
+      const int cur = pop();
+      const auto ucur = static_cast<std::size_t>(cur);
+      if (closed_[ucur] == stamp_) continue;
+      closed_[ucur] = stamp_;
+      if (cur == target) {
+        found = true;
+        break;
+      }
+      const int cx = cur % stride - 1, cz = cur / stride - 1;
+      const long d2 = static_cast<long>(cx - tx) * (cx - tx) + static_cast<long>(cz - tz) * (cz - tz);
+      const int gc = g_[ucur];
+      if (bestD2 < 0 || d2 < bestD2 || (d2 == bestD2 && (gc < bestG || (gc == bestG && cur < best)))) {
+        best = cur;
+        bestD2 = d2;
+        bestG = gc;
+      }
+      for (int k = 0; k < 8; ++k) {
+        const int nb = cur + offset[k];
+        if (!walk[nb]) continue;
+        const bool diagonal = k >= 4;
+        if (diagonal && (!walk[cur + kDx[k]] || !walk[cur + kDz[k] * stride])) continue;
+        const auto unb = static_cast<std::size_t>(nb);
+        if (closed_[unb] == stamp_) continue;
+        const int ng = gc + (diagonal ? kDiagonal : kStraight);
+        if (seen_[unb] != stamp_ || ng < g_[unb]) {
+          seen_[unb] = stamp_;
+          g_[unb] = ng;
+          parent_[unb] = cur;
+          const int h = heuristic(cx + kDx[k], cz + kDz[k]);
+          push(ng + h, h, nb);
+        }
       }
     }
+  };
+  // g is at most the length of a path through every cell once.
+  const auto bits = [](std::uint64_t v) { return static_cast<unsigned>(std::bit_width(v)); };
+  const std::uint64_t hMax = static_cast<std::uint64_t>(kDiagonal) * static_cast<std::uint64_t>(std::max(stride, depth_ + 2));
+  const unsigned cellBits = bits(n), hBits = bits(hMax), fBits = bits(static_cast<std::uint64_t>(kDiagonal) * n + hMax);
+  if (cellBits + hBits + fBits <= 64) {
+    // f, h and the cell in one word.
+    std::vector<std::uint64_t>& open = packedOpen_;
+    open.clear();
+    const std::uint64_t cellMask = (std::uint64_t{1} << cellBits) - 1;
+    search(
+        [&](int f, int h, int cell) {
+          open.push_back((static_cast<std::uint64_t>(f) << (hBits + cellBits)) |
+                         (static_cast<std::uint64_t>(h) << cellBits) | static_cast<std::uint64_t>(cell));
+          std::push_heap(open.begin(), open.end(), std::greater<>());
+        },
+        [&] {
+          std::pop_heap(open.begin(), open.end(), std::greater<>());
+          const int cell = static_cast<int>(open.back() & cellMask);
+          open.pop_back();
+          return cell;
+        },
+        [&] { return open.empty(); });
+  } else {
+    auto later = [](const Open& a, const Open& b) { return a.fh != b.fh ? a.fh > b.fh : a.cell > b.cell; };
+    open_.clear();
+    search(
+        [&](int f, int h, int cell) {
+          open_.push_back({(static_cast<std::uint64_t>(f) << 32) | static_cast<std::uint32_t>(h), cell});
+          std::push_heap(open_.begin(), open_.end(), later);
+        },
+        [&] {
+          std::pop_heap(open_.begin(), open_.end(), later);
+          const int cell = open_.back().cell;
+          open_.pop_back();
+          return cell;
+        },
+        [&] { return open_.empty(); });
   }
 
   const int end = found ? target : best;

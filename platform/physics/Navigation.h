@@ -101,6 +101,7 @@ class NavGrid {
   mutable std::vector<std::uint32_t> closed_;  // == stamp_: settled
   mutable std::uint32_t stamp_ = 0;
   mutable std::vector<Open> open_;
+  mutable std::vector<std::uint64_t> packedOpen_;  // open_ for grids whose f, h and cell fit one word
   mutable std::vector<int> cells_;
 };
 

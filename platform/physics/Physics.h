@@ -11,6 +11,7 @@
 // bit, while they have not changed. Colliders::Of(world) lists the enabled
 // colliders without searching the scene.
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -59,6 +60,25 @@ Bounds BoxBounds(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 siz
 // room for rounding. False, and the outputs untouched, when a value is not finite.
 bool LooseBoxCube(const Vector3& p, const Quaternion& r, const Vector3& s, const Vector3& center, const Vector3& size,
                   Vector3& c, float& half);
+// A larger cube that holds the same, cheaper: half edge `reach` around p itself,
+// for any direction of r (only its norm counts).
+inline bool LooseBoxReach(const Vector3& p, const Quaternion& r, const Vector3& s, const Vector3& center,
+                          const Vector3& size, float& reach) {
+  // Every corner lies within |s (|center| + |size| / 2)| of the origin before the
+  // rotation; rotating by a quaternion of norm n stretches a vector by at most n^2.
+  const float ax = std::fabs(s.x) * (std::fabs(center.x) + std::fabs(size.x) * 0.5f);
+  const float ay = std::fabs(s.y) * (std::fabs(center.y) + std::fabs(size.y) * 0.5f);
+  const float az = std::fabs(s.z) * (std::fabs(center.z) + std::fabs(size.z) * 0.5f);
+  const float n2 = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+  const float stretch = std::fabs(n2 - 1.0f) < 1e-3f ? 1.01f : (1.0f + 2.0f * std::fabs(n2)) * 1.01f;
+  float radius = std::sqrt(ax * ax + ay * ay + az * az) * stretch;
+  // Room for rounding in the corner arithmetic.
+  const float magnitude = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
+  radius += (magnitude + radius) * 1e-4f + 1e-4f;
+  if (!std::isfinite(radius) || !std::isfinite(magnitude)) return false;
+  reach = radius;
+  return true;
+}
 }  // namespace detail
 
 // Base of every collider. `center` is an offset in the object's local space.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
@@ -201,8 +202,20 @@ void Triggers::Check() {
       const Colliders::Entry& e = entries[i];
       if (e.collider->isTrigger) continue;
       WorldPose pose;
+      const bool posed = PoseFor(e, pose);
+      // A box is first placed as the cube of its reach, which is cheap; only one
+      // whose cube meets a trigger's box gets its loose box.
+      if (posed && typeid(*e.collider) == typeid(BoxCollider)) {
+        const auto& box = static_cast<const BoxCollider&>(*e.collider);
+        float reach;
+        if (detail::LooseBoxReach(*pose.p, *pose.r, *pose.s, box.center, box.size, reach)) {
+          const Vector3& p = *pose.p;
+          if (!MeetsATrigger({p.x - reach, p.y - reach, p.z - reach}, {p.x + reach, p.y + reach, p.z + reach}))
+            continue;
+        }
+      }
       Vector3 lo, hi;
-      LooseBox(e, PoseFor(e, pose) ? &pose : nullptr, lo, hi);
+      LooseBox(e, posed ? &pose : nullptr, lo, hi);
       if (!MeetsATrigger(lo, hi)) continue;
       std::uint32_t slot = 0xffffffffu;
       for (std::uint32_t t : triggers_) {
