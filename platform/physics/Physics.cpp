@@ -91,8 +91,9 @@ Bounds BoxBounds(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 siz
   return Bounds({bc[0], bc[1], bc[2]}, {bs[0], bs[1], bs[2]});
 }
 
-[[gnu::always_inline]] inline bool LooseBoxCube(const Vector3& p, const Quaternion& r, const Vector3& s,
-                                                const Vector3& center, const Vector3& size, Vector3& c, float& half) {
+namespace {
+[[gnu::always_inline]] inline bool CubeOf(const Vector3& p, const Quaternion& r, const Vector3& s, const Vector3& center,
+                                          const Vector3& size, Vector3& c, float& half) {
   const Vector3 mid = p + r * Vector3::Scale(s, center);
   const Vector3 h = Vector3::Scale(s, size * 0.5f);
   // Rotating by a quaternion of norm n stretches a vector by at most n^2.
@@ -106,6 +107,12 @@ Bounds BoxBounds(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 siz
   c = mid;
   half = radius;
   return true;
+}
+}  // namespace
+
+bool LooseBoxCube(const Vector3& p, const Quaternion& r, const Vector3& s, const Vector3& center, const Vector3& size,
+                  Vector3& c, float& half) {
+  return CubeOf(p, r, s, center, size, c, half);
 }
 
 }  // namespace detail
@@ -127,14 +134,14 @@ Bounds BoxCollider::looseBounds() const {
   if (boundsCache_.Matches(p, r, s, center, size)) return boundsCache_.bounds();
   Vector3 c;
   float half;
-  if (!detail::LooseBoxCube(p, r, s, center, size, c, half)) return bounds();
+  if (!detail::CubeOf(p, r, s, center, size, c, half)) return bounds();
   return Bounds(c, Vector3{half, half, half} * 2.0f);
 }
 
 bool BoxCollider::LooseBoundsAt(const Vector3& p, const Quaternion& r, const Vector3& s, Vector3& lo, Vector3& hi) const {
   Vector3 c;
   float half;
-  if (!detail::LooseBoxCube(p, r, s, center, size, c, half)) return false;
+  if (!detail::CubeOf(p, r, s, center, size, c, half)) return false;
   lo = {c.x - half, c.y - half, c.z - half};
   hi = {c.x + half, c.y + half, c.z + half};
   return true;
