@@ -184,23 +184,36 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
   const std::uint64_t hMax = static_cast<std::uint64_t>(kDiagonal) * static_cast<std::uint64_t>(std::max(stride, depth_ + 2));
   const unsigned cellBits = bits(n), hBits = bits(hMax), fBits = bits(static_cast<std::uint64_t>(kDiagonal) * n + hMax);
   if (cellBits + hBits + fBits <= 64) {
-    // f, h and the cell in one word.
-    std::vector<std::uint64_t>& open = packedOpen_;
-    open.clear();
+    // f, h and the cell in one word, in buckets of two values of f. An entry's f is
+    // never less than that of the entry whose cell it was reached from (the
+    // heuristic never falls by more than a step costs), so after the start's f the
+    // buckets are taken in turn, each a heap of its own.
+    const int base = heuristic(sx, sz);
+    for (std::size_t i = 0; i < bucketsUsed_; ++i) buckets_[i].clear();
+    bucketsUsed_ = 0;
+    std::size_t current = 0, count = 0;
     const std::uint64_t cellMask = (std::uint64_t{1} << cellBits) - 1;
     search(
-        [&](int f, int h, int cell) {
-          open.push_back((static_cast<std::uint64_t>(f) << (hBits + cellBits)) |
-                         (static_cast<std::uint64_t>(h) << cellBits) | static_cast<std::uint64_t>(cell));
-          std::push_heap(open.begin(), open.end(), std::greater<>());
+        [&](int f, int h, int cell) __attribute__((always_inline)) {
+          const auto k = static_cast<std::size_t>(f - base) >> 1;
+          if (k >= buckets_.size()) buckets_.resize(k + 1);
+          bucketsUsed_ = std::max(bucketsUsed_, k + 1);
+          std::vector<std::uint64_t>& bucket = buckets_[k];
+          bucket.push_back((static_cast<std::uint64_t>(f) << (hBits + cellBits)) |
+                           (static_cast<std::uint64_t>(h) << cellBits) | static_cast<std::uint64_t>(cell));
+          std::push_heap(bucket.begin(), bucket.end(), std::greater<>());
+          ++count;
         },
-        [&] {
-          std::pop_heap(open.begin(), open.end(), std::greater<>());
-          const int cell = static_cast<int>(open.back() & cellMask);
-          open.pop_back();
+        [&]() __attribute__((always_inline)) {
+          while (buckets_[current].empty()) ++current;
+          std::vector<std::uint64_t>& bucket = buckets_[current];
+          std::pop_heap(bucket.begin(), bucket.end(), std::greater<>());
+          const int cell = static_cast<int>(bucket.back() & cellMask);
+          bucket.pop_back();
+          --count;
           return cell;
         },
-        [&] { return open.empty(); });
+        [&]() __attribute__((always_inline)) { return count == 0; });
   } else {
     auto later = [](const Open& a, const Open& b) { return a.fh != b.fh ? a.fh > b.fh : a.cell > b.cell; };
     open_.clear();
@@ -409,10 +422,10 @@ float NavMeshAgent::RemainingFrom(Vector3 at) const {
 // remainingDistance() adds distances of one sign from the point on, rest_ from the
 // end; either sum of k terms is within k * 2^-24 (to first order) of the exact
 // total, so the two are within twice that of each other.
-bool NavMeshAgent::SurelyMoreLeftThan(float first, double bound) const {
-  const std::size_t terms = path_.corners.size() - nextCorner_;
-  if (nextCorner_ >= rest_.size() || terms > (1u << 20)) return false;
-  const double estimate = static_cast<double>(first) + static_cast<double>(rest_[nextCorner_]);
+[[gnu::always_inline]] inline bool NavMeshAgent::SurelyMoreLeftThan(float first, double bound) const {
+  const std::size_t next = nextCorner_, terms = path_.corners.size() - next;
+  if (next >= rest_.size() || terms > (1u << 20)) return false;
+  const double estimate = static_cast<double>(first) + static_cast<double>(rest_.data()[next]);
   if (!(estimate <= std::numeric_limits<float>::max())) return false;  // also not a number
   const double margin = estimate * static_cast<double>(terms + 2) * 3e-7;
   return estimate - margin > bound;

@@ -101,7 +101,10 @@ class NavGrid {
   mutable std::vector<std::uint32_t> closed_;  // == stamp_: settled
   mutable std::uint32_t stamp_ = 0;
   mutable std::vector<Open> open_;
-  mutable std::vector<std::uint64_t> packedOpen_;  // open_ for grids whose f, h and cell fit one word
+  // open_ for grids whose f, h and cell fit one word: a heap for every two values
+  // of f from the start's; the first bucketsUsed_ may hold entries.
+  mutable std::vector<std::vector<std::uint64_t>> buckets_;
+  mutable std::size_t bucketsUsed_ = 0;
   mutable std::vector<int> cells_;
 };
 
