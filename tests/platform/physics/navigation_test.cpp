@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/debug/DebugDraw.h"
@@ -139,6 +143,97 @@ TEST(NavGridTest, ASearchSeesCellsBlockedAndClearedAfterTheLastOne) {
   for (int z = 0; z < 10; ++z) grid.SetBlocked(5, z, false);
   ASSERT_EQ(grid.CalculatePath({0.5f, 0, 4.5f}, {9.5f, 0, 4.5f}, path), NavMeshPathStatus::PathComplete);
   EXPECT_EQ(path.corners.size(), 2u);
+}
+
+// A plain search by the rules Navigation.h states (neighbour order, costs, ties
+// by f, then h, then cell index; the partial end is the settled cell nearest the
+// target, then the one reached more cheaply, then the lower index), to compare
+// the grid's own search with.
+NavMeshPathStatus PlainSearch(const NavGrid& grid, Vector3 from, Vector3 to, std::vector<Vector3>& corners) {
+  corners.clear();
+  int sx, sz, tx, tz;
+  if (!grid.CellOf(from, sx, sz) || !grid.IsWalkable(sx, sz) || !grid.CellOf(to, tx, tz))
+    return NavMeshPathStatus::PathInvalid;
+  const int w = grid.width(), n = grid.width() * grid.depth();
+  const int dxs[8] = {1, -1, 0, 0, 1, 1, -1, -1}, dzs[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  auto h = [&](int x, int z) {
+    const int dx = std::abs(x - tx), dz = std::abs(z - tz);
+    return 10 * std::max(dx, dz) + 4 * std::min(dx, dz);
+  };
+  std::vector<int> g(n, -1), parent(n, -1);
+  std::vector<bool> closed(n, false);
+  std::set<std::tuple<int, int, int>> open;
+  const int start = sz * w + sx, target = tz * w + tx;
+  g[start] = 0;
+  open.insert({h(sx, sz), h(sx, sz), start});
+  int best = start, bestG = 0;
+  long bestD2 = -1;
+  bool found = false;
+  while (!open.empty()) {
+    const int cur = std::get<2>(*open.begin());
+    open.erase(open.begin());
+    if (closed[cur]) continue;
+    closed[cur] = true;
+    if (cur == target) {
+      found = true;
+      break;
+    }
+    const int cx = cur % w, cz = cur / w;
+    const long d2 = long(cx - tx) * (cx - tx) + long(cz - tz) * (cz - tz);
+    if (bestD2 < 0 || d2 < bestD2 || (d2 == bestD2 && (g[cur] < bestG || (g[cur] == bestG && cur < best)))) {
+      best = cur;
+      bestD2 = d2;
+      bestG = g[cur];
+    }
+    for (int k = 0; k < 8; ++k) {
+      const int nx = cx + dxs[k], nz = cz + dzs[k];
+      if (!grid.IsWalkable(nx, nz)) continue;
+      const bool diagonal = k >= 4;
+      if (diagonal && (!grid.IsWalkable(cx + dxs[k], cz) || !grid.IsWalkable(cx, cz + dzs[k]))) continue;
+      const int nb = nz * w + nx;
+      if (closed[nb]) continue;
+      const int ng = g[cur] + (diagonal ? 14 : 10);
+      if (g[nb] < 0 || ng < g[nb]) {
+        g[nb] = ng;
+        parent[nb] = cur;
+        open.insert({ng + h(nx, nz), h(nx, nz), nb});
+      }
+    }
+  }
+  const int end = found ? target : best;
+  std::vector<int> cells;
+  for (int c = end; c != -1; c = parent[c]) cells.push_back(c);
+  std::reverse(cells.begin(), cells.end());
+  corners.push_back({from.x, grid.origin().y, from.z});
+  for (std::size_t i = 1; i + 1 < cells.size(); ++i)
+    if (cells[i] - cells[i - 1] != cells[i + 1] - cells[i]) corners.push_back(grid.CellCenter(cells[i] % w, cells[i] / w));
+  corners.push_back(found ? Vector3{to.x, grid.origin().y, to.z} : grid.CellCenter(end % w, end / w));
+  return found ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
+}
+
+TEST(NavGridTest, PathsAreThoseOfAPlainSearchByTheStatedRules) {
+  std::mt19937 rng(11);
+  NavMeshPath path;
+  std::vector<Vector3> expected;
+  for (int round = 0; round < 60; ++round) {
+    const int width = 3 + static_cast<int>(rng() % 30), depth = 3 + static_cast<int>(rng() % 30);
+    NavGrid grid({-3.0f, 0.5f, 2.0f}, round % 2 ? 1.0f : 0.75f, width, depth);
+    const unsigned density = 2 + rng() % 5;  // one cell in `density` blocked
+    for (int z = 0; z < depth; ++z)
+      for (int x = 0; x < width; ++x)
+        if (rng() % density == 0) grid.SetBlocked(x, z);
+    auto anyPoint = [&] {
+      return grid.CellCenter(static_cast<int>(rng() % static_cast<unsigned>(width)),
+                             static_cast<int>(rng() % static_cast<unsigned>(depth))) +
+             Vector3{0.1f, 0.0f, -0.2f};
+    };
+    for (int q = 0; q < 20; ++q) {
+      const Vector3 from = anyPoint(), to = anyPoint();
+      const NavMeshPathStatus want = PlainSearch(grid, from, to, expected);
+      ASSERT_EQ(grid.CalculatePath(from, to, path), want) << round << " " << q;
+      ASSERT_EQ(path.corners, expected) << round << " " << q;
+    }
+  }
 }
 
 TEST(NavGridTest, BlockedAreaCoversTheCellsWhoseCentresItHolds) {
