@@ -161,14 +161,12 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
         bestD2 = d2;
         bestG = gc;
       }
-      for (int k = 0; k < 8; ++k) {
+      // Each step leads to a cell of its own, so the steps may be taken in any order.
+      auto step = [&](int k, int cost) __attribute__((always_inline)) {
         const int nb = cur + offset[k];
-        if (!walk[nb]) continue;
-        const bool diagonal = k >= 4;
-        if (diagonal && (!walk[cur + kDx[k]] || !walk[cur + kDz[k] * stride])) continue;
         const auto unb = static_cast<std::size_t>(nb);
-        if (closed_[unb] == stamp_) continue;
-        const int ng = gc + (diagonal ? kDiagonal : kStraight);
+        if (!walk[nb] || closed_[unb] == stamp_) return;
+        const int ng = gc + cost;
         if (seen_[unb] != stamp_ || ng < g_[unb]) {
           seen_[unb] = stamp_;
           g_[unb] = ng;
@@ -176,7 +174,16 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
           const int h = heuristic(cx + kDx[k], cz + kDz[k]);
           push(ng + h, h, nb);
         }
-      }
+      };
+      const bool east = walk[cur + 1], west = walk[cur - 1], north = walk[cur + stride], south = walk[cur - stride];
+      step(0, kStraight);
+      step(1, kStraight);
+      step(2, kStraight);
+      step(3, kStraight);
+      if (east && north) step(4, kDiagonal);
+      if (east && south) step(5, kDiagonal);
+      if (west && north) step(6, kDiagonal);
+      if (west && south) step(7, kDiagonal);
     }
   };
   // g is at most the length of a path through every cell once.
