@@ -196,7 +196,7 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
     // heuristic never falls by more than a step costs), so after the start's f the
     // buckets are taken in turn, each a heap of its own.
     const int base = heuristic(sx, sz);
-    for (std::size_t i = 0; i < bucketsUsed_; ++i) buckets_[i].clear();
+    for (std::size_t i = 0; i < std::min(bucketsUsed_, buckets_.size()); ++i) buckets_[i].clear();
     bucketsUsed_ = 0;
     std::size_t current = 0, count = 0;
     const std::uint64_t cellMask = (std::uint64_t{1} << cellBits) - 1;

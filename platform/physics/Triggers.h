@@ -23,7 +23,8 @@
 // every volume, many triggers through a sort and sweep along x), on the volumes'
 // loose boxes first (a trigger's exact box; for the others the object's world
 // pose is composed from its parent's, read once a pass for the parents colliders
-// share); once its lists have grown, a pass allocates nothing.
+// share, and with few triggers a box is first placed as the cheaper cube of its
+// reach); once its lists have grown, a pass allocates nothing.
 
 #include <cstdint>
 #include <vector>
