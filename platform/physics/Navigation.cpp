@@ -371,20 +371,11 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
   nextCorner_ = 1;
   bool ok = CalculatePath(target, path_);
   hasPath_ = ok && path_.corners.size() > 1;
-  MeasurePath();
+  restCorner_ = static_cast<std::size_t>(-1);
   if (hasPath_) PauseUpdates(false);
   return ok;
 }
 
-void NavMeshAgent::MeasurePath() {
-  const std::size_t n = path_.corners.size();
-  rest_.resize(n);
-  float sum = 0.0f;
-  for (std::size_t i = n; i-- > 0;) {
-    rest_[i] = sum;
-    if (i > 0) sum += HorizontalDistance(path_.corners[i - 1], path_.corners[i]);
-  }
-}
 
 bool NavMeshAgent::SetPath(NavMeshPath&& path, Vector3 target) {
   destination_ = target;
@@ -395,7 +386,7 @@ bool NavMeshAgent::SetPath(NavMeshPath&& path, Vector3 target) {
   bool ok = path_.status != NavMeshPathStatus::PathInvalid;
   if (!ok) path_.corners.clear();
   hasPath_ = ok && path_.corners.size() > 1;
-  MeasurePath();
+  restCorner_ = static_cast<std::size_t>(-1);
   if (hasPath_) PauseUpdates(false);
   return ok;
 }
@@ -404,14 +395,14 @@ void NavMeshAgent::OnDestroy() {
   if (const NavMeshSurface* s = surface_.get()) s->RecycleCorners(path_.corners);
   hasPath_ = false;
   nextCorner_ = 0;
-  rest_.clear();
+  restCorner_ = static_cast<std::size_t>(-1);
 }
 
 void NavMeshAgent::ResetPath() {
   path_.Clear();
   hasPath_ = false;
   nextCorner_ = 0;
-  rest_.clear();
+  restCorner_ = static_cast<std::size_t>(-1);
 }
 
 float NavMeshAgent::remainingDistance() const {
@@ -429,10 +420,16 @@ float NavMeshAgent::RemainingFrom(Vector3 at) const {
 // remainingDistance() adds distances of one sign from the point on, rest_ from the
 // end; either sum of k terms is within k * 2^-24 (to first order) of the exact
 // total, so the two are within twice that of each other.
-[[gnu::always_inline]] inline bool NavMeshAgent::SurelyMoreLeftThan(float first, double bound) const {
-  const std::size_t next = nextCorner_, terms = path_.corners.size() - next;
-  if (next >= rest_.size() || terms > (1u << 20)) return false;
-  const double estimate = static_cast<double>(first) + static_cast<double>(rest_.data()[next]);
+[[gnu::always_inline]] inline bool NavMeshAgent::SurelyMoreLeftThan(float first, double bound) {
+  const std::size_t next = nextCorner_, corners = path_.corners.size(), terms = corners - next;
+  if (next >= corners || terms > (1u << 20)) return false;
+  if (restCorner_ != next) [[unlikely]] {
+    float sum = 0.0f;
+    for (std::size_t i = corners - 1; i > next; --i) sum += HorizontalDistance(path_.corners[i - 1], path_.corners[i]);
+    rest_ = sum;
+    restCorner_ = next;
+  }
+  const double estimate = static_cast<double>(first) + static_cast<double>(rest_);
   if (!(estimate <= std::numeric_limits<float>::max())) return false;  // also not a number
   const double margin = estimate * static_cast<double>(terms + 2) * 3e-7;
   return estimate - margin > bound;

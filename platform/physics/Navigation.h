@@ -182,19 +182,20 @@ class NavMeshAgent final : public Behaviour<NavMeshAgent> {
 
  private:
   NavMeshSurface* Surface() const;
-  // Sets rest_ for a new path.
-  void MeasurePath();
   // remainingDistance() from `at`.
   float RemainingFrom(Vector3 at) const;
   // Whether remainingDistance() from a point `first` away from the next corner is
   // surely more than `bound`, judged from rest_ with room for the rounding of
-  // either sum, so without adding up the path again.
-  bool SurelyMoreLeftThan(float first, double bound) const;
+  // either sum, so without adding up the path again on every frame.
+  bool SurelyMoreLeftThan(float first, double bound);
 
   mutable Ref<NavMeshSurface> surface_;
   NavMeshPath path_;
-  // rest_[i]: the length of the path from corner i to its end, summed from the end.
-  std::vector<float> rest_;
+  // The length of the path from corner restCorner_ to its end, summed from the
+  // end; measured again when the next corner changes (restCorner_ is npos for a
+  // new path).
+  float rest_ = 0.0f;
+  std::size_t restCorner_ = static_cast<std::size_t>(-1);
   std::size_t nextCorner_ = 0;
   Vector3 destination_;
   bool hasPath_ = false;
