@@ -88,7 +88,7 @@ inline void Transform::ChildSpace::RememberPoint(const Vector3& world, Vector3& 
   out = lanes::ToVector3(local);
 }
 
-inline Floats Transform::ChildSpace::PointToWorld(const Vector3& local) {
+[[gnu::always_inline]] inline Floats Transform::ChildSpace::PointToWorld(const Vector3& local) {
   const Floats at = lanes::From(local);
   if (point == kNoPoint || !lanes::AllSet(AtPointLocal(lanes::BitsOf(at)))) return ToWorld(at);
   if (point == kPoint) {
@@ -228,10 +228,11 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   return {local.x * SafeInverse(s.x), local.y * SafeInverse(s.y), local.z * SafeInverse(s.z)};
 }
 
-void Transform::SetPositionAndRotationIn(ChildSpace& s, Vector3 p, Quaternion q) {
+void Transform::SetPositionAndRotationIn(Floats p, Floats q, bool held) {
+  ChildSpace& s = held ? childSpaces_[0] : parent_->FindSpaceForChildren();
   // Setting the position leaves the parent's pose as it is.
-  s.PointToLocal(p, localPosition);
-  s.RotationToLocal(q, localRotation);
+  s.PointToLocal(lanes::ToVector3(p), localPosition);
+  s.RotationToLocal(lanes::ToQuaternion(q), localRotation);
 }
 
 void Transform::TranslateInWorld(Floats offset, bool held) {

@@ -212,8 +212,9 @@ class Transform final : public Behaviour<Transform> {
     return FindSpaceForChildren();
   }
   ChildSpace& FindSpaceForChildren() const;
-  // SetPositionAndRotation through entry `s`, which holds the parent's pose.
-  void SetPositionAndRotationIn(ChildSpace& s, Vector3 p, Quaternion q);
+  // SetPositionAndRotation under a parent, whose pose is the first entry's if
+  // `held` (the inputs in lanes).
+  void SetPositionAndRotationIn(lanes::Floats p, lanes::Floats q, bool held);
   // Translate in world axes under a parent, whose pose is the first entry's if
   // `held` (the offset in lanes).
   void TranslateInWorld(lanes::Floats offset, bool held);
@@ -282,16 +283,16 @@ constexpr Transform::ChildSpace::ChildSpace()
   }
   ChildSpace& s = childSpaces_[0];
   const lanes::Bits pose = up->PoseMatch(s);
-  const lanes::Bits same = pose & s.remembersBoth &
-                           (lanes::BitsOf(lanes::From(p)) == lanes::BitsOf(s.pointWorld)) &
-                           (lanes::BitsOf(lanes::From(q)) == lanes::BitsOf(s.rotationWorld));
+  const lanes::Floats at = lanes::From(p), turn = lanes::From(q);
+  const lanes::Bits same = pose & s.remembersBoth & (lanes::BitsOf(at) == lanes::BitsOf(s.pointWorld)) &
+                           (lanes::BitsOf(turn) == lanes::BitsOf(s.rotationWorld));
   if (lanes::AllSet(same)) [[likely]] {
     // The local position (and a lane over the rotation's x), then the rotation.
     std::memcpy(PoseBytes(), &s.pointLocal, sizeof s.pointLocal);
     std::memcpy(PoseBytes() + sizeof(Vector3), &s.rotationLocal, sizeof s.rotationLocal);
     return;
   }
-  SetPositionAndRotationIn(lanes::AllSet(pose) ? s : up->FindSpaceForChildren(), p, q);
+  SetPositionAndRotationIn(at, turn, lanes::AllSet(pose));
 }
 
 [[gnu::always_inline]] inline void Transform::Translate(Vector3 offset, Space space) {
