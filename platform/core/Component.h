@@ -82,6 +82,10 @@ class Component : public Object {
   virtual void* AllocateCopyStorage() const = 0;
   virtual void DiscardCopyStorage(void* storage) const = 0;
   virtual Component* ConstructCopy(void* storage) const = 0;
+  // The size of a copy's storage when AllocateCopyStorage takes it from the engine's
+  // block pool (pool::Allocate) and DiscardCopyStorage gives it back there; 0 when
+  // the class allocates its own way.
+  virtual std::size_t PooledCopyBytes() const = 0;
 
  protected:
   // Lifecycle calls; see Lifecycle.h.
@@ -150,6 +154,14 @@ class Behaviour : public Base {
       Self::operator delete(storage, sizeof(Self), std::align_val_t(alignof(Self)));
     else
       Self::operator delete(storage, sizeof(Self));
+  }
+  std::size_t PooledCopyBytes() const override {
+    if constexpr (alignof(Self) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ &&
+                  requires { static_cast<void* (*)(std::size_t)>(&Self::operator new); }) {
+      if (static_cast<void* (*)(std::size_t)>(&Self::operator new) == static_cast<void* (*)(std::size_t)>(&Object::operator new))
+        return sizeof(Self);
+    }
+    return 0;
   }
   Component* ConstructCopy(void* storage) const override {
     try {

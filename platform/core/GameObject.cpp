@@ -8,11 +8,6 @@ namespace platform {
 
 GameObject::GameObject(World& world, std::string n) : name(std::move(n)), world_(&world) {}
 
-// Most objects keep the default tag: it is written without copying the original's.
-GameObject::GameObject(World& world, const std::string& n, const std::string& t) : name(n), world_(&world) {
-  constexpr std::string_view kDefaultTag = "Untagged";
-  if (t.size() != kDefaultTag.size() || std::memcmp(t.data(), kDefaultTag.data(), kDefaultTag.size()) != 0) tag = t;
-}
 
 GameObject::~GameObject() = default;
 

@@ -95,8 +95,9 @@ class GameObject final : public Object {
   friend class Component;
   friend class Transform;
   GameObject(World& world, std::string name);
-  // A copy's: name and tag taken from the original.
-  GameObject(World& world, const std::string& name, const std::string& tag);
+  // A copy's: name and tag taken from the original. Defined in World.cpp and inlined
+  // into the instantiation path, its one caller.
+  [[gnu::always_inline]] inline GameObject(World& world, const std::string& name, const std::string& tag);
   void Attach(std::unique_ptr<Component> component);
   // Components or children of this object or one below it were added, removed or
   // moved: the instantiation plans of this object and every one above it no

@@ -138,7 +138,25 @@ Transform::ChildSpace& Transform::FindSpaceForChildren() const {
   return entries[0];
 }
 
+namespace {
+// `t` and every transform above it hold the identity pose in their local values,
+// bit for bit, so `t`'s world pose is the identity too (identity values pass
+// unchanged under the identity pose). Read without the pose cache: comparing with
+// constants is cheaper than checking that the cached poses up the chain still hold.
+[[gnu::always_inline]] inline bool ChainAtIdentity(const Transform* t) {
+  for (; t; t = t->parent())
+    if (!IsIdentityPose(t->localPosition, t->localRotation, t->localScale)) return false;
+  return true;
+}
+}  // namespace
+
 const Transform::PoseCache& Transform::Pose() const {
+  // The one pose of every transform whose chain is at the identity. Its stamp is
+  // never given to a computed pose, so a child's cache keyed by it holds while its
+  // parent stays at the identity, whichever transform that parent is.
+  static constexpr PoseCache kIdentity{Vector3{},     Quaternion::identity(), Vector3::one(), std::uint64_t{0},
+                                       Vector3{},     Quaternion::identity(), Vector3::one(), ~std::uint64_t{0}};
+  if (ChainAtIdentity(this)) return kIdentity;
   const PoseCache* parentPose = parent_ ? &parent_->Pose() : nullptr;
   const std::uint64_t parentStamp = parentPose ? parentPose->stamp : 0;
   PoseCache& c = pose_;
@@ -150,7 +168,12 @@ const Transform::PoseCache& Transform::Pose() const {
   c.localRotation.value = localRotation;
   c.localScale.value = localScale;
   c.parentStamp.value = parentStamp;
-  if (parentPose) {
+  if (parentPose == &kIdentity && PassesUnchanged(localPosition) && PassesUnchanged(localRotation) &&
+      PassesUnchanged(localScale)) {
+    c.position.value = localPosition;
+    c.rotation.value = localRotation;
+    c.scale.value = localScale;
+  } else if (parentPose) {
     const Vector3& pp = parentPose->position.value;
     const Quaternion& pr = parentPose->rotation.value;
     const Vector3& ps = parentPose->scale.value;
@@ -169,14 +192,15 @@ const Transform::PoseCache& Transform::Pose() const {
 bool Transform::UnderIdentityPose() const {
   const Transform* p = parent_;
   if (!p) return false;
-  if (!p->parent_) return IsIdentityPose(p->localPosition, p->localRotation, p->localScale);
+  if (ChainAtIdentity(p)) return true;
+  if (!p->parent_) return false;
   const PoseCache& c = p->Pose();
   return IsIdentityPose(c.position.value, c.rotation.value, c.scale.value);
 }
 
 Vector3 Transform::position() const {
   if (!parent_) return localPosition;
-  if (PassesUnchanged(localPosition) && UnderIdentityPose()) return localPosition;
+  if (PassesUnchanged(localPosition) && ChainAtIdentity(parent_)) return localPosition;
   return Pose().position.value;
 }
 
@@ -188,7 +212,10 @@ void Transform::SetPosition(Vector3 p) {
   parent_->SpaceForChildren().PointToLocal(p, localPosition);
 }
 
-Quaternion Transform::rotation() const { return parent_ ? Pose().rotation.value : localRotation; }
+Quaternion Transform::rotation() const {
+  if (!parent_ || (PassesUnchanged(localRotation) && ChainAtIdentity(parent_))) return localRotation;
+  return Pose().rotation.value;
+}
 
 void Transform::SetRotation(Quaternion q) {
   if (!parent_) {
@@ -198,10 +225,14 @@ void Transform::SetRotation(Quaternion q) {
   parent_->SpaceForChildren().RotationToLocal(q, localRotation);
 }
 
-Vector3 Transform::lossyScale() const { return parent_ ? Pose().scale.value : localScale; }
+Vector3 Transform::lossyScale() const {
+  if (!parent_ || (PassesUnchanged(localScale) && ChainAtIdentity(parent_))) return localScale;
+  return Pose().scale.value;
+}
 
 void Transform::GetWorldPose(Vector3& p, Quaternion& r, Vector3& s) const {
-  if (!parent_) {
+  if (!parent_ || (PassesUnchanged(localPosition) && PassesUnchanged(localRotation) && PassesUnchanged(localScale) &&
+                   ChainAtIdentity(parent_))) {
     p = localPosition;
     r = localRotation;
     s = localScale;

@@ -112,7 +112,8 @@ class Transform final : public Behaviour<Transform> {
   // the stamp says the pose was computed, which writes them all first.
   template <class T>
   union Unset {
-    Unset() {}
+    constexpr Unset() {}
+    constexpr Unset(const T& v) : value(v) {}
     T value;
   };
   struct PoseCache {

@@ -299,7 +299,15 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent) {
 
 GameObject& World::CreateTemplate(std::string name) { return NewObject(std::move(name), Residence::Template); }
 
-GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence) {
+// Most objects keep the default tag: it is written without copying the original's.
+GameObject::GameObject(World& world, const std::string& n, const std::string& t) : name(n), world_(&world) {
+  constexpr std::string_view kDefaultTag = "Untagged";
+  if (t.size() != kDefaultTag.size() || std::memcmp(t.data(), kDefaultTag.data(), kDefaultTag.size()) != 0) [[unlikely]]
+    tag = t;
+}
+
+GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* parent, Residence residence,
+                                  const std::string& rootName) {
   using Plan = detail::ClonePlan;
   GameObject* root = nullptr;
   const bool listed = setupDepth_ > 0 && residence != Residence::Template;
@@ -307,7 +315,8 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
     const GameObject& original = *node.original;
     Transform* under =
         node.parent == Plan::kRoot ? parent : static_cast<Transform*>(cloneRemap_.At(plan.nodes[node.parent].transformEntry).toBase);
-    GameObject& copy = Place(new GameObject(*this, original.name, original.tag), residence, node.componentCount + 1);
+    GameObject& copy = Place(new GameObject(*this, root ? original.name : rootName, original.tag), residence,
+                             node.componentCount + 1);
     copy.layer = original.layer;
     copy.activeSelf_ = original.activeSelf_;
     const Transform& from = original.transform();
@@ -326,7 +335,7 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
     cloneRemap_.Target(node.transformEntry, t, t->id());
     for (std::uint32_t k = 0; k < node.componentCount; ++k) {
       const Plan::Copy& c = plan.copies[node.firstComponent + k];
-      void* storage = c.original->AllocateCopyStorage();
+      void* storage = c.pooledBytes ? pool::Allocate(c.pooledBytes) : c.original->AllocateCopyStorage();
       ObjectId id = ObjectRegistry::Reserve();
       cloneRemap_.Target(c.entry, storage, id);
       cloneCopies_.push_back({&copy, c.original, storage, id, c.overridesUpdate});
@@ -340,12 +349,13 @@ GameObject& World::CloneStructure(const detail::ClonePlan& plan, Transform* pare
 // Refs into the original tree redirected to the copy. Objects and components get
 // their lifecycle calls when the surrounding setup closes, in the same order as
 // objects made one by one.
-GameObject& World::CloneTree(const GameObject& original, Transform* parent, Residence residence) {
+GameObject& World::CloneTree(const GameObject& original, Transform* parent, Residence residence,
+                             const std::string& rootName) {
   const detail::ClonePlan* kept = original.clonePlan_.get();
   const detail::ClonePlan& plan = kept && kept->valid ? *kept : MakePlan(original);
   cloneRemap_.Load(plan.entries);
   cloneCopies_.clear();
-  GameObject& copy = CloneStructure(plan, parent, residence);
+  GameObject& copy = CloneStructure(plan, parent, residence, rootName);
   detail::activeCloneRemap = &cloneRemap_;
   std::size_t made = 0;
   try {
@@ -380,7 +390,8 @@ GameObject& World::CloneTree(const GameObject& original, Transform* parent, Resi
 // A copy constructor may itself instantiate: its tree is copied with a table of
 // its own, and the outer copy's table and pending components are given back after
 // it, also when it fails (the copy constructor may catch that and go on).
-GameObject& World::CloneTreeNested(const GameObject& original, Transform* parent, Residence residence) {
+GameObject& World::CloneTreeNested(const GameObject& original, Transform* parent, Residence residence,
+                                   const std::string& rootName) {
   cloneRemap_.OwnKeys();
   detail::CloneRemap savedRemap = std::move(cloneRemap_);
   std::vector<PendingCopy> savedCopies = std::move(cloneCopies_);
@@ -391,7 +402,7 @@ GameObject& World::CloneTreeNested(const GameObject& original, Transform* parent
     detail::activeCloneRemap = savedActive;
   };
   try {
-    GameObject& copy = CloneTree(original, parent, residence);
+    GameObject& copy = CloneTree(original, parent, residence, rootName);
     restore();
     return copy;
   } catch (...) {
@@ -411,7 +422,7 @@ void AddPlanNode(detail::ClonePlan& plan, const GameObject& original, std::uint3
   std::uint32_t count = 0;
   for (const Component* c : components) {
     if (c == &original.transform()) continue;
-    plan.copies.push_back(Plan::Copy{c, static_cast<std::uint32_t>(plan.entries.size()), true});
+    plan.copies.push_back(Plan::Copy{c, static_cast<std::uint32_t>(plan.entries.size()), true, 0});
     plan.entries.push_back({c->id(), dynamic_cast<const void*>(c)});
     ++count;
   }
@@ -461,6 +472,8 @@ const detail::ClonePlan& World::MakePlan(const GameObject& original) {
   for (Plan::Copy& c : plan.copies) {
     c.entry = position[c.entry];
     c.overridesUpdate = c.original->OverridesUpdate();
+    const std::size_t bytes = c.original->PooledCopyBytes();
+    c.pooledBytes = bytes <= 0xffffffffu ? static_cast<std::uint32_t>(bytes) : 0;
   }
   plan.valid = true;
   return plan;
@@ -468,16 +481,14 @@ const detail::ClonePlan& World::MakePlan(const GameObject& original) {
 
 GameObject& World::CloneNamed(const GameObject& original, Transform* parent) {
   Residence r = parent ? parent->gameObject().residence() : Residence::Scene;
-  const bool nested = detail::activeCloneRemap != nullptr || !cloneCopies_.empty();
-  GameObject& root = nested ? CloneTreeNested(original, parent, r) : CloneTree(original, parent, r);
   // Units of one template are named alike: the name is made once per original name.
   if (original.name != cloneNameOf_) [[unlikely]] {
     cloneNameOf_ = original.name;
     cloneName_ = original.name;
     cloneName_ += "(Clone)";
   }
-  root.name = cloneName_;
-  return root;
+  const bool nested = detail::activeCloneRemap != nullptr || !cloneCopies_.empty();
+  return nested ? CloneTreeNested(original, parent, r, cloneName_) : CloneTree(original, parent, r, cloneName_);
 }
 
 GameObject& World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {

@@ -95,6 +95,9 @@ struct ClonePlan {
     // original's, or (for a class derived from a Behaviour's Self without its
     // own) Self, for which true is the safe answer.
     bool overridesUpdate;
+    // Component::PooledCopyBytes of the original: its copy's storage comes from the
+    // pool without a call when not 0.
+    std::uint32_t pooledBytes;
   };
   std::vector<Node> nodes;
   std::vector<Copy> copies;
@@ -260,15 +263,18 @@ class World {
   // Takes `made` over (it is deleted if it cannot be listed). Inlined into its callers.
   [[gnu::always_inline]] inline GameObject& Place(GameObject* made, Residence residence, std::size_t componentCapacity);
   [[gnu::always_inline]] inline void Adopt(GameObject& object, Transform* parent);
-  GameObject& CloneTree(const GameObject& original, Transform* parent, Residence residence);
-  GameObject& CloneTreeNested(const GameObject& original, Transform* parent, Residence residence);
-  // The copy under `parent`, named "<original>(Clone)"; the caller holds the setup open.
+  // `rootName` is the copy's name, given as it is made (a copy constructor that
+  // instantiates may change what it refers to afterwards).
+  GameObject& CloneTree(const GameObject& original, Transform* parent, Residence residence, const std::string& rootName);
+  GameObject& CloneTreeNested(const GameObject& original, Transform* parent, Residence residence,
+                              const std::string& rootName);
+  // The copy under `parent`, named "<original>(Clone)" from the start; the caller holds the setup open.
   GameObject& CloneNamed(const GameObject& original, Transform* parent);
   // The original's plan, worked out again when it no longer holds.
   const detail::ClonePlan& MakePlan(const GameObject& original);
   // Inlined into CloneTree, its only caller.
   [[gnu::always_inline]] inline GameObject& CloneStructure(const detail::ClonePlan& plan, Transform* parent,
-                                                            Residence residence);
+                                                            Residence residence, const std::string& rootName);
   // The outermost setup closed: creates and enables what was made or changed in it.
   void FlushPending();
   // Sync of a component of `o` (not its transform) on an object that is no template.

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 
 #include "platform/debug/DebugDraw.h"
 #include "platform/core/GameObject.h"
@@ -58,7 +60,19 @@ bool NavGrid::IsOnMesh(Vector3 p) const {
 }
 
 void NavGrid::SetBlocked(int x, int z, bool blocked) {
-  if (InGrid(x, z)) blocked_[static_cast<std::size_t>(Index(x, z))] = blocked ? 1 : 0;
+  if (!InGrid(x, z)) return;
+  blocked_[static_cast<std::size_t>(Index(x, z))] = blocked ? 1 : 0;
+  walkableStale_ = true;
+}
+
+void NavGrid::MakeWalkable() const {
+  const std::size_t w = static_cast<std::size_t>(width_) + 2, d = static_cast<std::size_t>(depth_) + 2;
+  walkable_.assign(w * d, 0);
+  for (int z = 0; z < depth_; ++z)
+    for (int x = 0; x < width_; ++x)
+      walkable_[static_cast<std::size_t>(z + 1) * w + static_cast<std::size_t>(x + 1)] =
+          blocked_[static_cast<std::size_t>(Index(x, z))] == 0 ? 1 : 0;
+  walkableStale_ = false;
 }
 
 void NavGrid::SetBlockedArea(Vector3 a, Vector3 b, bool blocked) {
@@ -91,7 +105,11 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
   int sx, sz, tx, tz;
   if (!CellOf(from, sx, sz) || !IsWalkable(sx, sz) || !CellOf(to, tx, tz)) return path.status;
 
-  const std::size_t n = blocked_.size();
+  if (walkableStale_ || walkable_.size() != static_cast<std::size_t>(width_ + 2) * static_cast<std::size_t>(depth_ + 2))
+    MakeWalkable();
+  // Cells of the bordered grid: (x, z) is (z + 1) * stride + x + 1.
+  const int stride = width_ + 2;
+  const std::size_t n = walkable_.size();
   if (g_.size() != n) {
     g_.assign(n, 0);
     parent_.assign(n, -1);
@@ -108,60 +126,116 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
     int dx = std::abs(x - tx), dz = std::abs(z - tz);
     return kStraight * std::max(dx, dz) + (kDiagonal - kStraight) * std::min(dx, dz);
   };
-  auto later = [](const Open& a, const Open& b) {
-    if (a.f != b.f) return a.f > b.f;
-    if (a.h != b.h) return a.h > b.h;
-    return a.cell > b.cell;
-  };
-
-  const int start = Index(sx, sz), target = Index(tx, tz);
-  open_.clear();
+  int offset[8];
+  for (int k = 0; k < 8; ++k) offset[k] = kDz[k] * stride + kDx[k];
+  const std::uint8_t* walk = walkable_.data();
+  const int start = (sz + 1) * stride + sx + 1, target = (tz + 1) * stride + tx + 1;
   g_[static_cast<std::size_t>(start)] = 0;
   parent_[static_cast<std::size_t>(start)] = -1;
   seen_[static_cast<std::size_t>(start)] = stamp_;
-  open_.push_back({heuristic(sx, sz), heuristic(sx, sz), start});
 
   bool found = false;
   int best = start;
   long bestD2 = -1;
   int bestG = 0;
-  while (!open_.empty()) {
-    std::pop_heap(open_.begin(), open_.end(), later);
-    const int cur = open_.back().cell;
-    open_.pop_back();
-    const auto ucur = static_cast<std::size_t>(cur);
-    if (closed_[ucur] == stamp_) continue;
-    closed_[ucur] = stamp_;
-    if (cur == target) {
-      found = true;
-      break;
-    }
-    const int cx = cur % width_, cz = cur / width_;
-    const long d2 = static_cast<long>(cx - tx) * (cx - tx) + static_cast<long>(cz - tz) * (cz - tz);
-    const int gc = g_[ucur];
-    if (bestD2 < 0 || d2 < bestD2 || (d2 == bestD2 && (gc < bestG || (gc == bestG && cur < best)))) {
-      best = cur;
-      bestD2 = d2;
-      bestG = gc;
-    }
-    for (int k = 0; k < 8; ++k) {
-      const int nx = cx + kDx[k], nz = cz + kDz[k];
-      if (!IsWalkable(nx, nz)) continue;
-      const bool diagonal = kDx[k] != 0 && kDz[k] != 0;
-      if (diagonal && (!IsWalkable(cx + kDx[k], cz) || !IsWalkable(cx, cz + kDz[k]))) continue;
-      const int nb = Index(nx, nz);
-      const auto unb = static_cast<std::size_t>(nb);
-      if (closed_[unb] == stamp_) continue;
-      const int ng = gc + (diagonal ? kDiagonal : kStraight);
-      if (seen_[unb] != stamp_ || ng < g_[unb]) {
-        seen_[unb] = stamp_;
-        g_[unb] = ng;
-        parent_[unb] = cur;
-        const int h = heuristic(nx, nz);
-        open_.push_back({ng + h, h, nb});
-        std::push_heap(open_.begin(), open_.end(), later);
+  // The open list gives the entry of least f, then least h, then least cell
+  // (cells are numbered in Index order; f and h are never negative). `push(f, h,
+  // cell)`, `pop()` (giving the cell) and `empty()` are those of one of the two
+  // lists below.
+  auto search = [&](auto push, auto pop, auto empty) {
+    push(heuristic(sx, sz), heuristic(sx, sz), start);
+    while (!empty()) {
+      const int cur = pop();
+      const auto ucur = static_cast<std::size_t>(cur);
+      if (closed_[ucur] == stamp_) continue;
+      closed_[ucur] = stamp_;
+      if (cur == target) {
+        found = true;
+        break;
       }
+      const int cx = cur % stride - 1, cz = cur / stride - 1;
+      const long d2 = static_cast<long>(cx - tx) * (cx - tx) + static_cast<long>(cz - tz) * (cz - tz);
+      const int gc = g_[ucur];
+      if (bestD2 < 0 || d2 < bestD2 || (d2 == bestD2 && (gc < bestG || (gc == bestG && cur < best)))) {
+        best = cur;
+        bestD2 = d2;
+        bestG = gc;
+      }
+      // Each step leads to a cell of its own, so the steps may be taken in any order.
+      auto step = [&](int k, int cost) __attribute__((always_inline)) {
+        const int nb = cur + offset[k];
+        const auto unb = static_cast<std::size_t>(nb);
+        if (!walk[nb] || closed_[unb] == stamp_) return;
+        const int ng = gc + cost;
+        if (seen_[unb] != stamp_ || ng < g_[unb]) {
+          seen_[unb] = stamp_;
+          g_[unb] = ng;
+          parent_[unb] = cur;
+          const int h = heuristic(cx + kDx[k], cz + kDz[k]);
+          push(ng + h, h, nb);
+        }
+      };
+      const bool east = walk[cur + 1], west = walk[cur - 1], north = walk[cur + stride], south = walk[cur - stride];
+      step(0, kStraight);
+      step(1, kStraight);
+      step(2, kStraight);
+      step(3, kStraight);
+      if (east && north) step(4, kDiagonal);
+      if (east && south) step(5, kDiagonal);
+      if (west && north) step(6, kDiagonal);
+      if (west && south) step(7, kDiagonal);
     }
+  };
+  // g is at most the length of a path through every cell once.
+  const auto bits = [](std::uint64_t v) { return static_cast<unsigned>(std::bit_width(v)); };
+  const std::uint64_t hMax = static_cast<std::uint64_t>(kDiagonal) * static_cast<std::uint64_t>(std::max(stride, depth_ + 2));
+  const unsigned cellBits = bits(n), hBits = bits(hMax), fBits = bits(static_cast<std::uint64_t>(kDiagonal) * n + hMax);
+  if (cellBits + hBits + fBits <= 64) {
+    // f, h and the cell in one word, in buckets of two values of f. An entry's f is
+    // never less than that of the entry whose cell it was reached from (the
+    // heuristic never falls by more than a step costs), so after the start's f the
+    // buckets are taken in turn, each a heap of its own.
+    const int base = heuristic(sx, sz);
+    for (std::size_t i = 0; i < std::min(bucketsUsed_, buckets_.size()); ++i) buckets_[i].clear();
+    bucketsUsed_ = 0;
+    std::size_t current = 0, count = 0;
+    const std::uint64_t cellMask = (std::uint64_t{1} << cellBits) - 1;
+    search(
+        [&](int f, int h, int cell) __attribute__((always_inline)) {
+          const auto k = static_cast<std::size_t>(f - base) >> 1;
+          if (k >= buckets_.size()) buckets_.resize(k + 1);
+          bucketsUsed_ = std::max(bucketsUsed_, k + 1);
+          std::vector<std::uint64_t>& bucket = buckets_[k];
+          bucket.push_back((static_cast<std::uint64_t>(f) << (hBits + cellBits)) |
+                           (static_cast<std::uint64_t>(h) << cellBits) | static_cast<std::uint64_t>(cell));
+          std::push_heap(bucket.begin(), bucket.end(), std::greater<>());
+          ++count;
+        },
+        [&]() __attribute__((always_inline)) {
+          while (buckets_[current].empty()) ++current;
+          std::vector<std::uint64_t>& bucket = buckets_[current];
+          std::pop_heap(bucket.begin(), bucket.end(), std::greater<>());
+          const int cell = static_cast<int>(bucket.back() & cellMask);
+          bucket.pop_back();
+          --count;
+          return cell;
+        },
+        [&]() __attribute__((always_inline)) { return count == 0; });
+  } else {
+    auto later = [](const Open& a, const Open& b) { return a.fh != b.fh ? a.fh > b.fh : a.cell > b.cell; };
+    open_.clear();
+    search(
+        [&](int f, int h, int cell) {
+          open_.push_back({(static_cast<std::uint64_t>(f) << 32) | static_cast<std::uint32_t>(h), cell});
+          std::push_heap(open_.begin(), open_.end(), later);
+        },
+        [&] {
+          std::pop_heap(open_.begin(), open_.end(), later);
+          const int cell = open_.back().cell;
+          open_.pop_back();
+          return cell;
+        },
+        [&] { return open_.empty(); });
   }
 
   const int end = found ? target : best;
@@ -171,10 +245,9 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
 
   auto turnsAt = [this](std::size_t i) {
     const int a = cells_[i - 1], b = cells_[i], c = cells_[i + 1];
-    const int d1x = b % width_ - a % width_, d1z = b / width_ - a / width_;
-    const int d2x = c % width_ - b % width_, d2z = c / width_ - b / width_;
-    return d1x != d2x || d1z != d2z;
+    return b - a != c - b;
   };
+  auto center = [&](int c) { return CellCenter(c % stride - 1, c / stride - 1); };
   std::size_t count = 2;
   for (std::size_t i = 1; i + 1 < cells_.size(); ++i) count += turnsAt(i) ? 1 : 0;
   // One allocation for a path without storage; a little room to spare, so that a
@@ -184,8 +257,8 @@ NavMeshPathStatus NavGrid::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& 
   path.status = found ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
   path.corners.push_back({from.x, origin_.y, from.z});
   for (std::size_t i = 1; i + 1 < cells_.size(); ++i)
-    if (turnsAt(i)) path.corners.push_back(CellCenter(cells_[i] % width_, cells_[i] / width_));
-  path.corners.push_back(found ? Vector3{to.x, origin_.y, to.z} : CellCenter(end % width_, end / width_));
+    if (turnsAt(i)) path.corners.push_back(center(cells_[i]));
+  path.corners.push_back(found ? Vector3{to.x, origin_.y, to.z} : center(end));
   return path.status;
 }
 
@@ -298,9 +371,11 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
   nextCorner_ = 1;
   bool ok = CalculatePath(target, path_);
   hasPath_ = ok && path_.corners.size() > 1;
+  restCorner_ = static_cast<std::size_t>(-1);
   if (hasPath_) PauseUpdates(false);
   return ok;
 }
+
 
 bool NavMeshAgent::SetPath(NavMeshPath&& path, Vector3 target) {
   destination_ = target;
@@ -311,6 +386,7 @@ bool NavMeshAgent::SetPath(NavMeshPath&& path, Vector3 target) {
   bool ok = path_.status != NavMeshPathStatus::PathInvalid;
   if (!ok) path_.corners.clear();
   hasPath_ = ok && path_.corners.size() > 1;
+  restCorner_ = static_cast<std::size_t>(-1);
   if (hasPath_) PauseUpdates(false);
   return ok;
 }
@@ -319,20 +395,44 @@ void NavMeshAgent::OnDestroy() {
   if (const NavMeshSurface* s = surface_.get()) s->RecycleCorners(path_.corners);
   hasPath_ = false;
   nextCorner_ = 0;
+  restCorner_ = static_cast<std::size_t>(-1);
 }
 
 void NavMeshAgent::ResetPath() {
   path_.Clear();
   hasPath_ = false;
   nextCorner_ = 0;
+  restCorner_ = static_cast<std::size_t>(-1);
 }
 
 float NavMeshAgent::remainingDistance() const {
   if (!hasPath_ || nextCorner_ >= path_.corners.size()) return 0.0f;
-  float total = HorizontalDistance(transform().position(), path_.corners[nextCorner_]);
+  return RemainingFrom(transform().position());
+}
+
+float NavMeshAgent::RemainingFrom(Vector3 at) const {
+  float total = HorizontalDistance(at, path_.corners[nextCorner_]);
   for (std::size_t i = nextCorner_ + 1; i < path_.corners.size(); ++i)
     total += HorizontalDistance(path_.corners[i - 1], path_.corners[i]);
   return total;
+}
+
+// remainingDistance() adds distances of one sign from the point on, rest_ from the
+// end; either sum of k terms is within k * 2^-24 (to first order) of the exact
+// total, so the two are within twice that of each other.
+[[gnu::always_inline]] inline bool NavMeshAgent::SurelyMoreLeftThan(float first, double bound) {
+  const std::size_t next = nextCorner_, corners = path_.corners.size(), terms = corners - next;
+  if (next >= corners || terms > (1u << 20)) return false;
+  if (restCorner_ != next) [[unlikely]] {
+    float sum = 0.0f;
+    for (std::size_t i = corners - 1; i > next; --i) sum += HorizontalDistance(path_.corners[i - 1], path_.corners[i]);
+    rest_ = sum;
+    restCorner_ = next;
+  }
+  const double estimate = static_cast<double>(first) + static_cast<double>(rest_);
+  if (!(estimate <= std::numeric_limits<float>::max())) return false;  // also not a number
+  const double margin = estimate * static_cast<double>(terms + 2) * 3e-7;
+  return estimate - margin > bound;
 }
 
 bool NavMeshAgent::isOnNavMesh() const {
@@ -346,16 +446,25 @@ void NavMeshAgent::Update() {
     return;
   }
   if (isStopped) return;
-  float remaining = remainingDistance();
-  float step = std::min(speed * world().time().deltaTime(), remaining - stoppingDistance);
-  if (remaining <= stoppingDistance) {
-    hasPath_ = false;
-    return;
-  }
   Transform& t = transform();
   const Vector3 start = t.position();
+  const std::size_t corners = path_.corners.size();
+  const float full = speed * world().time().deltaTime();
+  // The step is `full` unless the end is near: far from it the distance left
+  // needs no adding up.
+  float step = full;
+  if (!(nextCorner_ < corners && std::isfinite(full) &&
+        SurelyMoreLeftThan(HorizontalDistance(start, path_.corners[nextCorner_]),
+                           static_cast<double>(stoppingDistance) + static_cast<double>(std::max(full, 0.0f))))) {
+    float remaining = nextCorner_ < corners ? RemainingFrom(start) : 0.0f;
+    step = std::min(full, remaining - stoppingDistance);
+    if (remaining <= stoppingDistance) {
+      hasPath_ = false;
+      return;
+    }
+  }
   Vector3 pos = start;
-  while (step > 0.0f && nextCorner_ < path_.corners.size()) {
+  while (step > 0.0f && nextCorner_ < corners) {
     const Vector3 c = path_.corners[nextCorner_];
     const Vector3 corner{c.x, pos.y, c.z};
     const float d = HorizontalDistance(pos, corner);
@@ -368,12 +477,19 @@ void NavMeshAgent::Update() {
       step = 0.0f;
     }
   }
-  t.SetPosition(pos);
-  if (updateRotation) {
-    Vector3 dir{pos.x - start.x, 0.0f, pos.z - start.z};
-    if (dir.sqrMagnitude() > 1e-12f) t.SetRotation(Quaternion::LookRotation(dir));
+  Vector3 dir{pos.x - start.x, 0.0f, pos.z - start.z};
+  if (updateRotation && dir.sqrMagnitude() > 1e-12f)
+    t.SetPositionAndRotation(pos, Quaternion::LookRotation(dir));
+  else
+    t.SetPosition(pos);
+  if (nextCorner_ >= corners) {
+    hasPath_ = false;
+    return;
   }
-  if (nextCorner_ >= path_.corners.size() || remainingDistance() <= stoppingDistance) hasPath_ = false;
+  const Vector3 at = t.position();
+  if (!SurelyMoreLeftThan(HorizontalDistance(at, path_.corners[nextCorner_]), static_cast<double>(stoppingDistance)) &&
+      RemainingFrom(at) <= stoppingDistance)
+    hasPath_ = false;
 }
 
 }  // namespace platform

@@ -85,16 +85,26 @@ class NavGrid {
   std::vector<std::uint8_t> blocked_;
 
   // Search scratch, kept between queries so that a query allocates only when the
-  // grid is searched for the first time.
+  // grid is searched for the first time. The search runs on the grid with a
+  // border of blocked cells around it (walkable_, made again after a change), so
+  // no step needs a bounds test; its cell numbers keep the order of Index.
   struct Open {
-    int f, h, cell;
+    std::uint64_t fh;  // f in the high half, h in the low
+    int cell;
   };
+  void MakeWalkable() const;
+  mutable std::vector<std::uint8_t> walkable_;
+  mutable bool walkableStale_ = true;
   mutable std::vector<int> g_;
   mutable std::vector<int> parent_;
   mutable std::vector<std::uint32_t> seen_;    // == stamp_: g_ and parent_ are valid
   mutable std::vector<std::uint32_t> closed_;  // == stamp_: settled
   mutable std::uint32_t stamp_ = 0;
   mutable std::vector<Open> open_;
+  // open_ for grids whose f, h and cell fit one word: a heap for every two values
+  // of f from the start's; the first bucketsUsed_ may hold entries.
+  mutable std::vector<std::vector<std::uint64_t>> buckets_;
+  mutable std::size_t bucketsUsed_ = 0;
   mutable std::vector<int> cells_;
 };
 
@@ -172,9 +182,20 @@ class NavMeshAgent final : public Behaviour<NavMeshAgent> {
 
  private:
   NavMeshSurface* Surface() const;
+  // remainingDistance() from `at`.
+  float RemainingFrom(Vector3 at) const;
+  // Whether remainingDistance() from a point `first` away from the next corner is
+  // surely more than `bound`, judged from rest_ with room for the rounding of
+  // either sum, so without adding up the path again on every frame.
+  bool SurelyMoreLeftThan(float first, double bound);
 
   mutable Ref<NavMeshSurface> surface_;
   NavMeshPath path_;
+  // The length of the path from corner restCorner_ to its end, summed from the
+  // end; measured again when the next corner changes (restCorner_ is npos for a
+  // new path).
+  float rest_ = 0.0f;
+  std::size_t restCorner_ = static_cast<std::size_t>(-1);
   std::size_t nextCorner_ = 0;
   Vector3 destination_;
   bool hasPath_ = false;

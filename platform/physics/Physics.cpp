@@ -91,6 +91,30 @@ Bounds BoxBounds(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 siz
   return Bounds({bc[0], bc[1], bc[2]}, {bs[0], bs[1], bs[2]});
 }
 
+namespace {
+[[gnu::always_inline]] inline bool CubeOf(const Vector3& p, const Quaternion& r, const Vector3& s, const Vector3& center,
+                                          const Vector3& size, Vector3& c, float& half) {
+  const Vector3 mid = p + r * Vector3::Scale(s, center);
+  const Vector3 h = Vector3::Scale(s, size * 0.5f);
+  // Rotating by a quaternion of norm n stretches a vector by at most n^2.
+  const float n2 = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+  const float stretch = std::fabs(n2 - 1.0f) < 1e-3f ? 1.01f : (1.0f + 2.0f * std::fabs(n2)) * 1.01f;
+  float radius = std::sqrt(h.x * h.x + h.y * h.y + h.z * h.z) * stretch;
+  // Room for rounding in the corner arithmetic.
+  const float magnitude = std::fabs(mid.x) + std::fabs(mid.y) + std::fabs(mid.z);
+  radius += (magnitude + radius) * 1e-4f + 1e-4f;
+  if (!std::isfinite(radius) || !std::isfinite(magnitude)) return false;
+  c = mid;
+  half = radius;
+  return true;
+}
+}  // namespace
+
+bool LooseBoxCube(const Vector3& p, const Quaternion& r, const Vector3& s, const Vector3& center, const Vector3& size,
+                  Vector3& c, float& half) {
+  return CubeOf(p, r, s, center, size, c, half);
+}
+
 }  // namespace detail
 
 Bounds BoxCollider::bounds() const {
@@ -108,17 +132,19 @@ Bounds BoxCollider::looseBounds() const {
   Quaternion r;
   gameObject().transform().GetWorldPose(p, r, s);
   if (boundsCache_.Matches(p, r, s, center, size)) return boundsCache_.bounds();
-  const Vector3 c = p + r * Vector3::Scale(s, center);
-  const Vector3 h = Vector3::Scale(s, size * 0.5f);
-  // Rotating by a quaternion of norm n stretches a vector by at most n^2.
-  const float n2 = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
-  const float stretch = std::fabs(n2 - 1.0f) < 1e-3f ? 1.01f : (1.0f + 2.0f * std::fabs(n2)) * 1.01f;
-  float radius = std::sqrt(h.x * h.x + h.y * h.y + h.z * h.z) * stretch;
-  // Room for rounding in the corner arithmetic.
-  const float magnitude = std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
-  radius += (magnitude + radius) * 1e-4f + 1e-4f;
-  if (!std::isfinite(radius) || !std::isfinite(magnitude)) return bounds();
-  return Bounds(c, Vector3{radius, radius, radius} * 2.0f);
+  Vector3 c;
+  float half;
+  if (!detail::CubeOf(p, r, s, center, size, c, half)) return bounds();
+  return Bounds(c, Vector3{half, half, half} * 2.0f);
+}
+
+bool BoxCollider::LooseBoundsAt(const Vector3& p, const Quaternion& r, const Vector3& s, Vector3& lo, Vector3& hi) const {
+  Vector3 c;
+  float half;
+  if (!detail::CubeOf(p, r, s, center, size, c, half)) return false;
+  lo = {c.x - half, c.y - half, c.z - half};
+  hi = {c.x + half, c.y + half, c.z + half};
+  return true;
 }
 
 Bounds SphereCollider::bounds() const {

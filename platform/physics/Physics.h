@@ -11,6 +11,7 @@
 // bit, while they have not changed. Colliders::Of(world) lists the enabled
 // colliders without searching the scene.
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -53,6 +54,31 @@ namespace detail {
 // together and gives the same bits as the one-axis form.
 Bounds BoxBoundsOneAxisAtATime(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 size);
 Bounds BoxBounds(Vector3 p, Quaternion r, Vector3 s, Vector3 center, Vector3 size);
+// A cube that holds BoxBounds(p, r, s, center, size), and holds it also for any
+// pose equal in value (a -0 for a +0): its centre `c` (the rotated centre) and
+// half edge `half`, so that it holds the sphere the rotated corners lie in, with
+// room for rounding. False, and the outputs untouched, when a value is not finite.
+bool LooseBoxCube(const Vector3& p, const Quaternion& r, const Vector3& s, const Vector3& center, const Vector3& size,
+                  Vector3& c, float& half);
+// A larger cube that holds the same, cheaper: half edge `reach` around p itself,
+// for any direction of r (only its norm counts).
+inline bool LooseBoxReach(const Vector3& p, const Quaternion& r, const Vector3& s, const Vector3& center,
+                          const Vector3& size, float& reach) {
+  // Every corner lies within |s (|center| + |size| / 2)| of the origin before the
+  // rotation; rotating by a quaternion of norm n stretches a vector by at most n^2.
+  const float ax = std::fabs(s.x) * (std::fabs(center.x) + std::fabs(size.x) * 0.5f);
+  const float ay = std::fabs(s.y) * (std::fabs(center.y) + std::fabs(size.y) * 0.5f);
+  const float az = std::fabs(s.z) * (std::fabs(center.z) + std::fabs(size.z) * 0.5f);
+  const float n2 = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+  const float stretch = std::fabs(n2 - 1.0f) < 1e-3f ? 1.01f : (1.0f + 2.0f * std::fabs(n2)) * 1.01f;
+  float radius = std::sqrt(ax * ax + ay * ay + az * az) * stretch;
+  // Room for rounding in the corner arithmetic.
+  const float magnitude = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
+  radius += (magnitude + radius) * 1e-4f + 1e-4f;
+  if (!std::isfinite(radius) || !std::isfinite(magnitude)) return false;
+  reach = radius;
+  return true;
+}
 }  // namespace detail
 
 // Base of every collider. `center` is an offset in the object's local space.
@@ -79,6 +105,13 @@ class Collider : public Component {
   // A box that holds bounds() and may be larger, cheaper to compute: broad phases
   // test it before they ask for bounds().
   virtual Bounds looseBounds() const { return bounds(); }
+  // A box as looseBounds() gives it (one that holds bounds()), as its corners, for
+  // the object at world pose (p, r, s) given by the caller: values equal to the
+  // object's world pose, though a +0 may be a -0. False when the collider has no
+  // such form or a value is not finite; looseBounds() is the one to ask then.
+  virtual bool LooseBoundsAt(const Vector3&, const Quaternion&, const Vector3&, Vector3&, Vector3&) const {
+    return false;
+  }
 
  protected:
   void OnEnable() override;
@@ -176,6 +209,7 @@ class BoxCollider final : public Behaviour<BoxCollider, Collider> {
   Bounds bounds() const override;
   // The cube around the sphere that holds the rotated box.
   Bounds looseBounds() const override;
+  bool LooseBoundsAt(const Vector3& p, const Quaternion& r, const Vector3& s, Vector3& lo, Vector3& hi) const override;
 };
 
 // A sphere of `radius`, scaled by the largest axis of the object's scale.

@@ -20,8 +20,11 @@
 //
 // Cost: the colliders come from the world's registry (Colliders), not a search of
 // the scene; only pairs with a trigger are compared (each of a few triggers with
-// every volume, many triggers through a sort and sweep along x), on the colliders'
-// loose boxes first; once its lists have grown, a pass allocates nothing.
+// every volume, many triggers through a sort and sweep along x), on the volumes'
+// loose boxes first (a trigger's exact box; for the others the object's world
+// pose is composed from its parent's, read once a pass for the parents colliders
+// share, and with few triggers a box is first placed as the cheaper cube of its
+// reach); once its lists have grown, a pass allocates nothing.
 
 #include <cstdint>
 #include <vector>
@@ -31,6 +34,7 @@
 
 namespace platform {
 
+class Transform;
 class World;
 
 class Triggers {
@@ -53,20 +57,43 @@ class Triggers {
   struct Contact {
     std::uint64_t a, b;  // collider ids, the earlier collider first
     std::uint32_t first, second;  // their positions in the pass, for the call order
+    Collider* firstCollider;
+    Collider* secondCollider;
   };
 
   struct Volume {
     Collider* collider;
-    Ref<Collider> ref;
-    Bounds loose;   // holds `bounds`
-    Bounds bounds;  // the collider's bounds(), asked for only when the loose boxes meet
-    bool exact;     // `bounds` is set
+    std::uint32_t index;  // position in the pass
+    Vector3 lo, hi;       // the loose box, holding `bounds`
+    Bounds bounds;        // the collider's bounds(), asked for only when the loose boxes meet
+    bool exact;           // `bounds` is set
     bool sphere;
     float radius;
     bool trigger;
   };
 
-  Volume& Exact(std::uint32_t index);
+  // A parent's world pose, read once a pass.
+  struct ParentPose {
+    const Transform* parent;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    bool identity;
+  };
+
+  // A volume's world pose: the object's own values or the ones composed here.
+  struct WorldPose {
+    const Vector3* p;
+    const Quaternion* r;
+    const Vector3* s;
+  };
+
+  void AddVolume(const Colliders::Entry& e, std::uint32_t index);
+  bool PoseFor(const Colliders::Entry& e, WorldPose& pose);
+  void LooseBox(const Colliders::Entry& e, const WorldPose* pose, Vector3& lo, Vector3& hi);
+  bool MeetsATrigger(const Vector3& lo, const Vector3& hi) const;
+  const ParentPose& PoseOf(const Transform& parent);
+  Volume& Exact(std::uint32_t slot);
   void TestPair(std::uint32_t p, std::uint32_t q);
 
   void SendToObject(const Ref<GameObject>& object, const Ref<Collider>& other);
@@ -78,12 +105,25 @@ class Triggers {
   std::vector<Contact> contacts_;  // sorted by (a, b)
   std::vector<Contact> current_;
   std::vector<Contact> begun_;
+  std::vector<Ref<Collider>> begunColliders_;  // two for each of begun_
   static constexpr std::size_t kFewTriggers = 16;
   std::vector<std::uint32_t> triggers_;
+  struct TriggerBox {
+    Vector3 lo, hi;
+  };
+  std::vector<TriggerBox> triggerBoxes_;  // of triggers_, in that order
   std::vector<std::uint32_t> openTriggers_;
   std::vector<std::uint32_t> openOthers_;
   std::vector<Component*> components_;
   std::vector<Ref<Component>> targets_;
+  static constexpr std::size_t kParents = 4;
+  ParentPose parents_[kParents];
+  std::size_t parentsHeld_ = 0;
+  std::size_t nextParent_ = 0;
+  // The last pose composed under a parent that is not at the identity.
+  Vector3 composedPosition_;
+  Quaternion composedRotation_;
+  Vector3 composedScale_;
 };
 
 }  // namespace platform

@@ -12,12 +12,15 @@
 // step: the listener registered last is notified first, a listener that
 // unregisters itself while being notified makes nobody else miss the raise, and
 // one registered during the raise is not notified by it. Raising copies nothing
-// and allocates nothing; with no listeners it only looks at the list. A listener
+// and allocates nothing; with no listeners it only reads their count. A listener
 // that unregisters *other* listeners during a raise is not supported; positions
 // that no longer exist are skipped.
 //
 // A listener that is an engine object and has been released without
 // unregistering (its world ended) is skipped, never called.
+//
+// ListenerChanges() increases whenever the listener list of any event changes:
+// while it stays the same, every event still has the listeners it had.
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +29,12 @@
 #include "waves/Events/IGameEventListener.h"
 
 namespace Skirmora::Events {
+
+namespace detail {
+inline constinit std::uint64_t listenerListChanges = 0;
+}
+
+inline std::uint64_t ListenerChanges() { return detail::listenerListChanges; }
 
 template <class T>
 class BaseGameEvent : public platform::Object {
@@ -36,7 +45,7 @@ class BaseGameEvent : public platform::Object {
   ~BaseGameEvent() override = default;
 
   void Raise(T item) {
-    if (eventListeners.empty()) return;
+    if (listening_ == 0) return;
     ++raising_;
     const std::size_t n = eventListeners.size();
     for (std::size_t i = n; i-- > 0;) {
@@ -53,14 +62,18 @@ class BaseGameEvent : public platform::Object {
     if (raising_ == 0) PruneReleased();
     if (Find(&listener) != eventListeners.size()) return;
     eventListeners.push_back(Entry{&listener, IdOf(listener)});
+    Changed();
   }
 
   void UnregisterListener(IGameEventListener<T>& listener) {
     std::size_t i = Find(&listener);
-    if (i != eventListeners.size()) eventListeners.erase(eventListeners.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i == eventListeners.size()) return;
+    eventListeners.erase(eventListeners.begin() + static_cast<std::ptrdiff_t>(i));
+    Changed();
   }
 
   std::size_t listenerCount() const { return eventListeners.size(); }
+  bool HasListeners() const { return listening_ != 0; }
   bool IsRegistered(const IGameEventListener<T>& listener) const { return Find(&listener) != eventListeners.size(); }
 
  private:
@@ -85,11 +98,19 @@ class BaseGameEvent : public platform::Object {
   }
 
   void PruneReleased() {
-    std::erase_if(eventListeners,
-                  [](const Entry& e) { return !e.id.IsNull() && !platform::ObjectRegistry::IsAlive(e.id); });
+    if (std::erase_if(eventListeners,
+                      [](const Entry& e) { return !e.id.IsNull() && !platform::ObjectRegistry::IsAlive(e.id); }))
+      Changed();
+  }
+
+  void Changed() {
+    listening_ = eventListeners.size();
+    ++detail::listenerListChanges;
   }
 
   std::vector<Entry> eventListeners;
+  // eventListeners.size(), read by a raise with one load.
+  std::size_t listening_ = 0;
   int raising_ = 0;
 };
 

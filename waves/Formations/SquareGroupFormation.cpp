@@ -10,28 +10,57 @@ namespace Skirmora::Formations {
 
 using platform::Vector3;
 
-void SquareGroupFormation::MakeFormation(platform::GameObject& gameObject, int groupSize, std::vector<Vector3>& offsets) {
-  if (groupSize < 1) {
-    offsets.clear();
-    return;
+const platform::Collider* SquareGroupFormation::FindCollider(platform::GameObject& gameObject) {
+  components_.clear();
+  gameObject.AppendComponents(components_);
+  for (platform::Component* c : components_) {
+    const std::type_info* type = &typeid(*c);
+    if (type == &typeid(platform::BoxCollider)) return static_cast<const platform::BoxCollider*>(c);
+    if (type == &typeid(platform::Transform) ||
+        std::find(notColliders_, notColliders_ + notColliderCount_, type) != notColliders_ + notColliderCount_)
+      continue;
+    if (const auto* collider = dynamic_cast<const platform::Collider*>(c)) return collider;
+    if (notColliderCount_ < kKnownTypes) notColliders_[notColliderCount_++] = type;
   }
+  return nullptr;
+}
 
+bool SquareGroupFormation::Spacing(platform::GameObject& gameObject, float& spacingX, float& spacingZ) {
+  const platform::Collider* collider = FindCollider(gameObject);
+  if (!collider) return false;
+  Vector3 size;
+  if (typeid(*collider) == typeid(platform::BoxCollider)) {
+    // The inputs BoxCollider::bounds works from.
+    const auto& box = static_cast<const platform::BoxCollider&>(*collider);
+    MeasuredBox now;
+    box.gameObject().transform().GetWorldPose(now.position, now.rotation, now.scale);
+    now.center = box.center;
+    now.size = box.size;
+    const std::uint64_t differ = platform::BitDifference(now.position, box_.position) |
+                                 platform::BitDifference(now.rotation, box_.rotation) |
+                                 platform::BitDifference(now.scale, box_.scale) |
+                                 platform::BitDifference(now.center, box_.center) |
+                                 platform::BitDifference(now.size, box_.size);
+    if (boxMeasured_ && differ == 0) {
+      size = box_.boundsSize;
+    } else {
+      size = box.bounds().size;
+      now.boundsSize = size;
+      box_ = now;
+      boxMeasured_ = true;
+    }
+  } else {
+    size = collider->bounds().size;
+  }
+  spacingX = size.x * 1.15f;
+  spacingZ = size.z * 1.15f;
+  return true;
+}
+
+void SquareGroupFormation::LayOut(int groupSize, float spacingX, float spacingZ, std::vector<Vector3>& offsets) {
   const float n = static_cast<float>(groupSize);
   const float columns = std::ceil(std::sqrt(n));
   const float rows = std::ceil(n / columns);
-
-  float spacingX = 1.0f, spacingZ = 1.0f;
-  if (const platform::Collider* collider = gameObject.GetComponent<platform::Collider>()) {
-    const Vector3 size = collider->bounds().size;
-    spacingX = size.x * 1.15f;
-    spacingZ = size.z * 1.15f;
-  } else if (std::find(warnedWithoutCollider.begin(), warnedWithoutCollider.end(), gameObject.name) ==
-             warnedWithoutCollider.end()) {
-    warnedWithoutCollider.push_back(gameObject.name);
-    world().log().Warning("SquareGroupFormation: '" + gameObject.name +
-                          "' has no collider; its group is spaced 1 unit apart");
-  }
-
   const float x0 = (columns - 1.0f) * -0.5f * spacingX;
   const float z0 = (rows - 1.0f) * -0.5f * spacingZ;
   const int rowCount = static_cast<int>(rows), columnCount = static_cast<int>(columns);
@@ -48,6 +77,34 @@ void SquareGroupFormation::MakeFormation(platform::GameObject& gameObject, int g
     const float z = rowZ(r);
     for (int c = 0; c < columnCount; ++c, ++place) *place = Vector3{first[c].x, 0.0f, z};
   }
+}
+
+void SquareGroupFormation::MakeFormation(platform::GameObject& gameObject, int groupSize, std::vector<Vector3>& offsets) {
+  if (groupSize < 1) {
+    offsets.clear();
+    return;
+  }
+
+  float spacingX = 1.0f, spacingZ = 1.0f;
+  if (!Spacing(gameObject, spacingX, spacingZ) &&
+      std::find(warnedWithoutCollider.begin(), warnedWithoutCollider.end(), gameObject.name) ==
+          warnedWithoutCollider.end()) {
+    warnedWithoutCollider.push_back(gameObject.name);
+    world().log().Warning("SquareGroupFormation: '" + gameObject.name +
+                          "' has no collider; its group is spaced 1 unit apart");
+  }
+
+  if (laidOut_ && laidOutSize_ == groupSize &&
+      (platform::BitDifference(spacingX, laidOutX_) | platform::BitDifference(spacingZ, laidOutZ_)) == 0) {
+    offsets.assign(laidOutOffsets_.begin(), laidOutOffsets_.end());
+    return;
+  }
+  LayOut(groupSize, spacingX, spacingZ, offsets);
+  laidOutOffsets_.assign(offsets.begin(), offsets.end());
+  laidOut_ = true;
+  laidOutSize_ = groupSize;
+  laidOutX_ = spacingX;
+  laidOutZ_ = spacingZ;
 }
 
 }  // namespace Skirmora::Formations

@@ -57,7 +57,49 @@ class HeldRef {
   std::uint64_t words_[2] = {0, 0};
   std::uint64_t stamp_ = kNotTrusted;
 };
+
+// The bits of a Ref (an id and a pointer), as one vector for comparisons.
+using RefBits = std::uint64_t __attribute__((vector_size(16)));
+template <class T>
+[[gnu::always_inline]] inline RefBits Bits(const Ref<T>& ref) {
+  static_assert(sizeof(Ref<T>) == sizeof(RefBits), "a Ref is an id and a pointer");
+  RefBits bits;
+  std::memcpy(&bits, &ref, sizeof bits);
+  return bits;
+}
+template <class T>
+bool IsEmpty(const Ref<T>& ref) {
+  const RefBits bits = Bits(ref);
+  return (bits[0] | bits[1]) == 0;
+}
 }  // namespace
+
+// What the quiet units of a group depend on, as it stood when taken: the three
+// members a unit's step reads, bit for bit, what each resolved to (all alive, or
+// empty), the template (alive), the registry's destructions, the events' listener lists, and that there
+// are no end points and no tool hook.
+struct SpawnerBase::QuietWatch {
+  RefBits refs[3];
+  std::uint64_t destructions = 0, listeners = 0;
+  platform::Transform* parent = nullptr;
+  // The template, alive when taken.
+  const GameObject* original = nullptr;
+
+  bool Take(const SpawnerBase& s);
+  // Nothing of it changed since Take.
+  [[gnu::always_inline]] bool Holds(const SpawnerBase& s) const {
+    const RefBits d = (Bits(s.eventDeployedEnemies) ^ refs[0]) | (Bits(s.eventAliveEnemies) ^ refs[1]) |
+                      (Bits(s.parent) ^ refs[2]);
+    return ((platform::ObjectRegistry::Destructions() ^ destructions) | (Events::ListenerChanges() ^ listeners) |
+            d[0] | d[1]) == 0 &&
+           !s.setEndPoints && !s.onUnitPlaced;
+  }
+};
+
+// A unit's move by its formation offset, the same call as the general step's.
+[[gnu::always_inline]] inline void Move(GameObject& unit, const Vector3& offset) {
+  unit.transform().Translate(offset, platform::Space::World);
+}
 
 SpawnerBase::SpawnerBase(const SpawnerBase& o)
     : Component(o),
@@ -129,20 +171,24 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
   if (groupSize <= 0) return 0;
 
   const GameObject* original = enemyTemplate.get();
-  if (!original) {
+  const auto noTemplate = [&] {
     ReportOnce(reportedNoTemplate, Where() + " has an enemy entry without a template; its units are skipped");
+  };
+  if (!original) {
+    noTemplate();
     return groupSize;
   }
 
   platform::World& units = world();
+  // The template is read again for every unit placed the general way: a listener
+  // may destroy it, or change the entry it came from.
+  const Ref<GameObject> templateRef = enemyTemplate;
+  HeldRef<GameObject> templateNow(templateRef);
   HeldRef<platform::Transform> parentNow(parent);
   HeldRef<Events::IntEvent> deployedNow(eventDeployedEnemies);
   HeldRef<Events::IntEvent> aliveNow(eventAliveEnemies);
   const Vector3* places = nullptr;
   std::size_t placeCount = 0;
-  const auto instantiate = [&]() __attribute__((always_inline)) -> GameObject& {
-    return units.Instantiate(*original, position, platform::Quaternion::identity(), parentNow.get());
-  };
   const auto finish = [&](GameObject& unit, std::size_t i) __attribute__((always_inline)) {
     if (i < placeCount) unit.transform().Translate(places[i], platform::Space::World);
     if (Events::IntEvent* deployed = deployedNow.get()) deployed->Raise(1);
@@ -153,7 +199,8 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
 
   // The first unit also lays out the formation of the group.
   std::vector<Vector3> offsets = std::move(formationScratch);
-  GameObject& first = instantiate();
+  const platform::Quaternion upright = platform::Quaternion::identity();
+  GameObject& first = units.Instantiate(*original, position, upright, parentNow.get());
   if (Formations::IFormation* formation = config ? config->FormationScript().get() : nullptr) {
     formation->MakeFormation(first, groupSize, offsets);
     if (offsets.size() < static_cast<std::size_t>(groupSize))
@@ -167,9 +214,62 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
   places = offsets.data();
   placeCount = offsets.size();
   finish(first, 0);
-  for (int i = 1; i < groupSize; ++i) finish(instantiate(), static_cast<std::size_t>(i));
+
+  // The other units. While a unit's step has nothing to do after its instantiation
+  // and its move (no listener on either count event, no end points, no tool hook),
+  // it is done on its own: the only code that can run in it is the unit's own
+  // creation. A quiet watch taken before tells whether that changed anything the
+  // step reads; when it did, the unit is finished the general way.
+  const std::size_t count = static_cast<std::size_t>(groupSize);
+  const std::size_t moved = placeCount < count ? placeCount : count;
+  QuietWatch watch;
+  Mode mode = ModeFor(watch, templateNow.get());
+  for (std::size_t i = 1; i < count; ++i) {
+    if (mode == Mode::Watched) [[likely]] {
+      GameObject& unit = units.Instantiate(*watch.original, position, upright, watch.parent);
+      if (watch.Holds(*this)) [[likely]] {
+        if (i < moved) Move(unit, places[i]);
+        continue;
+      }
+      finish(unit, i);
+      mode = ModeFor(watch, templateNow.get());
+      continue;
+    }
+    // Once general, the rest of the group is placed the general way.
+    const GameObject* now = templateNow.get();
+    if (!now) [[unlikely]] {
+      noTemplate();
+      break;
+    }
+    finish(units.Instantiate(*now, position, upright, parentNow.get()), i);
+  }
   formationScratch = std::move(offsets);
   return groupSize;
+}
+
+SpawnerBase::Mode SpawnerBase::ModeFor(QuietWatch& watch, const GameObject* original) {
+  if (!original || !watch.Take(*this)) return Mode::General;
+  watch.original = original;
+  return Mode::Watched;
+}
+
+bool SpawnerBase::QuietWatch::Take(const SpawnerBase& s) {
+  if (s.setEndPoints || s.onUnitPlaced) return false;
+  const Events::IntEvent* deployed = s.eventDeployedEnemies.get();
+  const Events::IntEvent* alive = s.eventAliveEnemies.get();
+  if ((deployed && deployed->HasListeners()) || (alive && alive->HasListeners())) return false;
+  parent = s.parent.get();
+  // A member that names something yet resolves to nothing may name an id handed
+  // out before its object was made, which turns alive without any destruction.
+  const auto named = [](const auto& ref, const void* resolved) { return resolved || IsEmpty(ref); };
+  if (!named(s.eventDeployedEnemies, deployed) || !named(s.eventAliveEnemies, alive) || !named(s.parent, parent))
+    return false;
+  destructions = platform::ObjectRegistry::Destructions();
+  listeners = Events::ListenerChanges();
+  refs[0] = Bits(s.eventDeployedEnemies);
+  refs[1] = Bits(s.eventAliveEnemies);
+  refs[2] = Bits(s.parent);
+  return true;
 }
 
 void SpawnerBase::SetEndPoint(const Ref<GameObject>& enemyTemplate, GameObject& unit, int presetIndex) {

@@ -30,7 +30,8 @@
 // start area units appear at the spawner's own position, without a formation (or
 // with too few offsets) they stand unmoved at the point, and a template that no
 // longer exists places nothing while its units still count towards the
-// deployment, so waves still complete. Each is logged as an error once.
+// deployment, so waves still complete (one destroyed while its group is placed
+// places no further units). Each is logged as an error once.
 
 #include <functional>
 #include <string>
@@ -115,6 +116,13 @@ class SpawnerBase : public platform::Component, public ISpawner {
 
  private:
   int DrawPresetIndex(const platform::Ref<platform::GameObject>& enemyTemplate);
+
+  // How the units after a group's first are placed (see PlaceGroup): each the
+  // general way, or quietly under a watch.
+  enum class Mode { General, Watched };
+  struct QuietWatch;
+  // Takes the watch; General when it does not hold or the template is gone.
+  Mode ModeFor(QuietWatch& watch, const platform::GameObject* original);
 
   platform::Ref<platform::Transform> parent;
   bool setEndPoints = false;

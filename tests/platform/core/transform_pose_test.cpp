@@ -105,6 +105,56 @@ TEST_F(TransformPoseTest, WorldValuesUnderAParentMatchTheGeneralFormulasBitForBi
   }
 }
 
+// Reading a world pose skips the arithmetic when every transform above is at the
+// identity in its local values; the result is what the formulas give through the
+// whole chain, bit for bit, also when one transform up the chain (not the parent)
+// is not at the identity, or holds a -0.
+TEST_F(TransformPoseTest, WorldPoseReadsUnderAChainMatchTheFormulasThroughEveryLevel) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> values{0.0f, -0.0f, 1.0f, -0.375f, 1e-40f, 3e38f, inf, nan};
+  Transform& root = world().CreateGameObject("root").transform();
+  Transform& mid = world().CreateGameObject("mid", &root).transform();
+  Transform& parent = world().CreateGameObject("parent", &mid).transform();
+  Transform& child = world().CreateGameObject("child", &parent).transform();
+  struct Compose {
+    Vector3 p;
+    Quaternion r;
+    Vector3 s;
+    Compose Then(const Transform& t) const {
+      return {p + r * Vector3::Scale(s, t.localPosition), r * t.localRotation, Vector3::Scale(s, t.localScale)};
+    }
+  };
+  auto expectChain = [&](const char* when) {
+    Vector3 p, s;
+    Quaternion r;
+    for (float x : values)
+      for (float y : values) {
+        child.localPosition = {x, y, 2.0f};
+        child.localRotation = {y, 0.0f, x, 1.0f};
+        child.localScale = {1.0f, x, y};
+        const Compose e =
+            Compose{root.localPosition, root.localRotation, root.localScale}.Then(mid).Then(parent).Then(child);
+        child.GetWorldPose(p, r, s);
+        ASSERT_TRUE(SameBits(p, e.p) && SameBits(r, e.r) && SameBits(s, e.s)) << when << " " << x << " " << y;
+        ASSERT_TRUE(SameBits(child.position(), e.p) && SameBits(child.rotation(), e.r) &&
+                    SameBits(child.lossyScale(), e.s))
+            << when << " " << x << " " << y;
+      }
+  };
+  expectChain("all at the identity");
+  root.localPosition = {-0.0f, 0.0f, 0.0f};
+  expectChain("a -0 at the root");
+  root.localPosition = {0.0f, 0.0f, 0.0f};
+  mid.localRotation = Quaternion::Euler({0, 30, 0});
+  expectChain("the middle turned");
+  mid.localRotation = Quaternion::identity();
+  root.localScale = {1.0f, 2.0f, 1.0f};
+  expectChain("the root scaled");
+  root.localScale = Vector3::one();
+  expectChain("back at the identity");
+}
+
 // The conversions a parent remembers (the last position and rotation set under it,
 // and that position's way back to the world) hold only while the parent's world
 // pose is unchanged, whoever changed it and however, and whichever parent asks.

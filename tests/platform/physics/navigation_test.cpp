@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/debug/DebugDraw.h"
@@ -121,6 +125,117 @@ TEST(NavGridTest, StraightRunsHaveNoInnerCorners) {
   EXPECT_EQ(path.corners.size(), 2u);
 }
 
+// The search keeps its own copy of the walkable cells; blocking or clearing a cell
+// after a search is seen by the next one, also in a copy of the grid.
+TEST(NavGridTest, ASearchSeesCellsBlockedAndClearedAfterTheLastOne) {
+  NavGrid grid = OpenGrid();
+  NavMeshPath path;
+  ASSERT_EQ(grid.CalculatePath({0.5f, 0, 4.5f}, {9.5f, 0, 4.5f}, path), NavMeshPathStatus::PathComplete);
+  EXPECT_EQ(path.corners.size(), 2u);
+  for (int z = 0; z < 10; ++z) grid.SetBlocked(5, z, z != 9);
+  ASSERT_EQ(grid.CalculatePath({0.5f, 0, 4.5f}, {9.5f, 0, 4.5f}, path), NavMeshPathStatus::PathComplete);
+  ExpectPathOnWalkableCells(grid, path);
+  EXPECT_GT(path.corners.size(), 2u);
+  NavGrid copy = grid;
+  copy.SetBlocked(5, 9);
+  EXPECT_EQ(copy.CalculatePath({0.5f, 0, 4.5f}, {9.5f, 0, 4.5f}, path), NavMeshPathStatus::PathPartial);
+  EXPECT_EQ(grid.CalculatePath({0.5f, 0, 4.5f}, {9.5f, 0, 4.5f}, path), NavMeshPathStatus::PathComplete);
+  for (int z = 0; z < 10; ++z) grid.SetBlocked(5, z, false);
+  ASSERT_EQ(grid.CalculatePath({0.5f, 0, 4.5f}, {9.5f, 0, 4.5f}, path), NavMeshPathStatus::PathComplete);
+  EXPECT_EQ(path.corners.size(), 2u);
+}
+
+// A plain search by the rules Navigation.h states (neighbour order, costs, ties
+// by f, then h, then cell index; the partial end is the settled cell nearest the
+// target, then the one reached more cheaply, then the lower index), to compare
+// the grid's own search with.
+NavMeshPathStatus PlainSearch(const NavGrid& grid, Vector3 from, Vector3 to, std::vector<Vector3>& corners) {
+  corners.clear();
+  int sx, sz, tx, tz;
+  if (!grid.CellOf(from, sx, sz) || !grid.IsWalkable(sx, sz) || !grid.CellOf(to, tx, tz))
+    return NavMeshPathStatus::PathInvalid;
+  const int w = grid.width(), n = grid.width() * grid.depth();
+  const int dxs[8] = {1, -1, 0, 0, 1, 1, -1, -1}, dzs[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+  auto h = [&](int x, int z) {
+    const int dx = std::abs(x - tx), dz = std::abs(z - tz);
+    return 10 * std::max(dx, dz) + 4 * std::min(dx, dz);
+  };
+  std::vector<int> g(n, -1), parent(n, -1);
+  std::vector<bool> closed(n, false);
+  std::set<std::tuple<int, int, int>> open;
+  const int start = sz * w + sx, target = tz * w + tx;
+  g[start] = 0;
+  open.insert({h(sx, sz), h(sx, sz), start});
+  int best = start, bestG = 0;
+  long bestD2 = -1;
+  bool found = false;
+  while (!open.empty()) {
+    const int cur = std::get<2>(*open.begin());
+    open.erase(open.begin());
+    if (closed[cur]) continue;
+    closed[cur] = true;
+    if (cur == target) {
+      found = true;
+      break;
+    }
+    const int cx = cur % w, cz = cur / w;
+    const long d2 = long(cx - tx) * (cx - tx) + long(cz - tz) * (cz - tz);
+    if (bestD2 < 0 || d2 < bestD2 || (d2 == bestD2 && (g[cur] < bestG || (g[cur] == bestG && cur < best)))) {
+      best = cur;
+      bestD2 = d2;
+      bestG = g[cur];
+    }
+    for (int k = 0; k < 8; ++k) {
+      const int nx = cx + dxs[k], nz = cz + dzs[k];
+      if (!grid.IsWalkable(nx, nz)) continue;
+      const bool diagonal = k >= 4;
+      if (diagonal && (!grid.IsWalkable(cx + dxs[k], cz) || !grid.IsWalkable(cx, cz + dzs[k]))) continue;
+      const int nb = nz * w + nx;
+      if (closed[nb]) continue;
+      const int ng = g[cur] + (diagonal ? 14 : 10);
+      if (g[nb] < 0 || ng < g[nb]) {
+        g[nb] = ng;
+        parent[nb] = cur;
+        open.insert({ng + h(nx, nz), h(nx, nz), nb});
+      }
+    }
+  }
+  const int end = found ? target : best;
+  std::vector<int> cells;
+  for (int c = end; c != -1; c = parent[c]) cells.push_back(c);
+  std::reverse(cells.begin(), cells.end());
+  corners.push_back({from.x, grid.origin().y, from.z});
+  for (std::size_t i = 1; i + 1 < cells.size(); ++i)
+    if (cells[i] - cells[i - 1] != cells[i + 1] - cells[i]) corners.push_back(grid.CellCenter(cells[i] % w, cells[i] / w));
+  corners.push_back(found ? Vector3{to.x, grid.origin().y, to.z} : grid.CellCenter(end % w, end / w));
+  return found ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
+}
+
+TEST(NavGridTest, PathsAreThoseOfAPlainSearchByTheStatedRules) {
+  std::mt19937 rng(11);
+  NavMeshPath path;
+  std::vector<Vector3> expected;
+  for (int round = 0; round < 60; ++round) {
+    const int width = 3 + static_cast<int>(rng() % 30), depth = 3 + static_cast<int>(rng() % 30);
+    NavGrid grid({-3.0f, 0.5f, 2.0f}, round % 2 ? 1.0f : 0.75f, width, depth);
+    const unsigned density = 2 + rng() % 5;  // one cell in `density` blocked
+    for (int z = 0; z < depth; ++z)
+      for (int x = 0; x < width; ++x)
+        if (rng() % density == 0) grid.SetBlocked(x, z);
+    auto anyPoint = [&] {
+      return grid.CellCenter(static_cast<int>(rng() % static_cast<unsigned>(width)),
+                             static_cast<int>(rng() % static_cast<unsigned>(depth))) +
+             Vector3{0.1f, 0.0f, -0.2f};
+    };
+    for (int q = 0; q < 20; ++q) {
+      const Vector3 from = anyPoint(), to = anyPoint();
+      const NavMeshPathStatus want = PlainSearch(grid, from, to, expected);
+      ASSERT_EQ(grid.CalculatePath(from, to, path), want) << round << " " << q;
+      ASSERT_EQ(path.corners, expected) << round << " " << q;
+    }
+  }
+}
+
 TEST(NavGridTest, BlockedAreaCoversTheCellsWhoseCentresItHolds) {
   NavGrid grid = OpenGrid();
   grid.SetBlockedArea({2.2f, 0, 3.6f}, {4.0f, 0, 3.4f});
@@ -182,6 +297,75 @@ TEST_F(NavAgentTest, StopsShortByTheStoppingDistance) {
   StepFrames(30);
   ExpectNear(agent.transform().position(), {5.0f, 0, 0.5f});
   EXPECT_FALSE(agent.hasPath());
+}
+
+// Far from the end an agent takes its full step without adding up the path
+// left; every frame it stands where adding up the path every frame puts it, bit
+// for bit, and stops on the same frame, also when the stopping distance falls on
+// a step or sits right at the path's length.
+TEST_F(NavAgentTest, StepsAndStopsAsAddingUpThePathEveryFrameWould) {
+  NavGrid grid = OpenGrid();
+  for (int z = 0; z < 8; ++z) grid.SetBlocked(4, z);
+  for (int z = 2; z < 10; ++z) grid.SetBlocked(7, z);
+  const Vector3 from{1.5f, 0.25f, 0.5f}, to{8.5f, 0.0f, 8.5f};
+  auto flat = [](Vector3 a, Vector3 b) {
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    return std::sqrt(dx * dx + dz * dz);
+  };
+  NavMeshPath probe;
+  ASSERT_EQ(grid.CalculatePath(from, to, probe), NavMeshPathStatus::PathComplete);
+  ASSERT_GT(probe.corners.size(), 3u);
+  float length = 0.0f;
+  for (std::size_t i = 1; i < probe.corners.size(); ++i) length += flat(probe.corners[i - 1], probe.corners[i]);
+  struct Case {
+    float speed, stoppingDistance;
+  };
+  const Case cases[] = {{3.0f, 0.0f},   {2.5f, 1.5f},          {4.0f, length - 4.0f * 0.1f * 9.0f},
+                        {1.7f, length}, {3.0f, length - 1e-6f}, {2.0f, -1.0f},
+                        {0.0f, 0.0f},   {5.0f, length * 0.5f}};
+  MakeSurface(grid);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.speed << " " << c.stoppingDistance);
+    NavMeshAgent& agent = MakeAgent(from, c.speed);
+    agent.stoppingDistance = c.stoppingDistance;
+    ASSERT_TRUE(agent.SetDestination(to));
+    const std::vector<Vector3> corners = agent.path().corners;
+    Vector3 pos = from;
+    std::size_t next = 1;
+    bool walking = true;
+    auto left = [&] {
+      float total = flat(pos, corners[next]);
+      for (std::size_t i = next + 1; i < corners.size(); ++i) total += flat(corners[i - 1], corners[i]);
+      return total;
+    };
+    for (int frame = 0; frame < 80; ++frame) {
+      Step();
+      if (walking) {
+        const float remaining = left();
+        float step = std::min(c.speed * 0.1f, remaining - c.stoppingDistance);
+        if (remaining <= c.stoppingDistance) {
+          walking = false;
+        } else {
+          while (step > 0.0f && next < corners.size()) {
+            const Vector3 corner{corners[next].x, pos.y, corners[next].z};
+            const float d = flat(pos, corner);
+            if (d <= step) {
+              pos = corner;
+              step -= d;
+              ++next;
+            } else {
+              pos = pos + (corner - pos) * (step / d);
+              step = 0.0f;
+            }
+          }
+          if (next >= corners.size() || left() <= c.stoppingDistance) walking = false;
+        }
+      }
+      ASSERT_EQ(agent.transform().position(), pos) << "frame " << frame;
+      ASSERT_EQ(agent.hasPath(), walking) << "frame " << frame;
+    }
+    world().Destroy(agent.gameObject());
+  }
 }
 
 TEST_F(NavAgentTest, WalksAPartialPathButNotAnInvalidOne) {

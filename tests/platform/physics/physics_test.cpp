@@ -184,6 +184,54 @@ TEST(BoxBoundsTest, AllAxesAtOnceGiveTheBitsOfOneAxisAtATime) {
   }
 }
 
+// The loose boxes broad phases test first hold the exact box, for every pose
+// (turned or not, a quaternion of any norm, large and tiny values) and also for
+// a pose equal in value with a -0 for a +0; one that cannot say so declines. (An
+// exact box with a not-a-number in it meets nothing, whatever holds it.)
+TEST(BoxBoundsTest, LooseBoxesHoldTheExactBox) {
+  const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e30f, -1e30f, 1e-40f, 3e38f,
+                            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> any(-100.0f, 100.0f);
+  auto holds = [](Vector3 lo, Vector3 hi, const Bounds& b) {
+    const Vector3 bl = b.min(), bh = b.max();
+    return lo.x <= bl.x && lo.y <= bl.y && lo.z <= bl.z && hi.x >= bh.x && hi.y >= bh.y && hi.z >= bh.z;
+  };
+  auto signedZeros = [](Vector3 v) { return Vector3{v.x == 0 ? -v.x : v.x, v.y == 0 ? -v.y : v.y, v.z == 0 ? -v.z : v.z}; };
+  int checked = 0;
+  for (int n = 0; n < 50000; ++n) {
+    float v[16];
+    const unsigned specialShare = n % 4 == 0 ? 2 : 9;
+    for (float& x : v) x = rng() % specialShare == 0 ? specials[rng() % std::size(specials)] : any(rng);
+    Quaternion r{v[0] * 0.02f, v[1] * 0.02f, v[2] * 0.02f, v[3] * 0.02f};
+    if (rng() % 2) r = Quaternion::Euler(v[0], v[1], v[2]);
+    if (rng() % 4 == 0) r = Quaternion::identity();
+    const Vector3 p{v[4], v[5], v[6]}, s = rng() % 3 ? Vector3{v[7], v[8], v[9]} * 0.05f : Vector3::one();
+    const Vector3 center = rng() % 3 ? Vector3{v[10], v[11], v[12]} * 0.1f : Vector3::zero(), size{v[13], v[14], v[15]};
+    const Bounds exact = detail::BoxBounds(p, r, s, center, size);
+    const Vector3 elo = exact.min(), ehi = exact.max();
+    if (std::isnan(elo.x + elo.y + elo.z + ehi.x + ehi.y + ehi.z)) continue;  // meets nothing
+    for (const Vector3& q : {p, signedZeros(p)}) {
+      Vector3 c;
+      float half, reach;
+      if (detail::LooseBoxCube(q, r, s, center, size, c, half)) {
+        ++checked;
+        ASSERT_TRUE(holds({c.x - half, c.y - half, c.z - half}, {c.x + half, c.y + half, c.z + half}, exact))
+            << n << " p " << q.x << " " << q.y << " " << q.z << " r " << r.x << " " << r.y << " " << r.z << " " << r.w
+            << " s " << s.x << " " << s.y << " " << s.z << " c " << center.x << " " << center.y << " " << center.z
+            << " size " << size.x << " " << size.y << " " << size.z << " exact " << exact.center.x << " "
+            << exact.center.y << " " << exact.center.z << " / " << exact.size.x << " " << exact.size.y << " "
+            << exact.size.z << " cube " << c.x << " " << c.y << " " << c.z << " / " << half;
+      }
+      if (detail::LooseBoxReach(q, r, s, center, size, reach)) {
+        ++checked;
+        ASSERT_TRUE(holds({q.x - reach, q.y - reach, q.z - reach}, {q.x + reach, q.y + reach, q.z + reach}, exact)) << n;
+      }
+    }
+  }
+  EXPECT_GT(checked, 50000);
+}
+
 TEST(BoundsTest, ContainsAndIntersectsIncludeTheFaces) {
   Bounds b({0, 0, 0}, {2, 2, 2});
   EXPECT_TRUE(b.Contains({1, 1, 1}));

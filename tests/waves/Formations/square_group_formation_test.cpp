@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/physics/Physics.h"
@@ -108,6 +109,51 @@ TEST_F(SquareGroupFormationTest, AWarmListOfAnyLengthIsReplacedByTheGridBitForBi
     ASSERT_EQ(warm.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(SameBits(warm[i], want[i])) << i;
   }
+}
+
+// A part of no interest to formations.
+class Badge : public Behaviour<Badge> {};
+
+// The formation remembers the last collider it measured and the last grid it laid
+// out: a change to any input since gives the grid of the new spacing, bit for bit,
+// and a list the caller wrote to in between gets the grid again.
+TEST_F(SquareGroupFormationTest, WhatItRemembersServesOnlyTheSameInputs) {
+  GameObject& a = Unit({1, 1, 1});
+  GameObject& b = Unit({2, 1, 3});
+  GameObject& first = world().CreateGameObject("first collider wins");
+  first.AddComponent<Badge>();
+  first.AddComponent<SphereCollider>([](SphereCollider& s) { s.radius = 2; });
+  first.AddComponent<BoxCollider>();
+  BoxCollider& box = *a.GetComponent<BoxCollider>();
+  struct Step {
+    const char* what;
+    std::function<GameObject&()> change;
+  };
+  const Step steps[] = {
+      {"a", [&]() -> GameObject& { return a; }},
+      {"a again", [&]() -> GameObject& { return a; }},
+      {"another unit", [&]() -> GameObject& { return b; }},
+      {"moved", [&]() -> GameObject& { return a.transform().SetPosition({-3, 1, 2.5f}), a; }},
+      {"turned", [&]() -> GameObject& { return a.transform().SetEulerAngles({0, 30, 0}), a; }},
+      {"scaled", [&]() -> GameObject& { return a.transform().localScale = {1.5f, 1, 0.5f}, a; }},
+      {"resized", [&]() -> GameObject& { return box.size = {4, 1, 1}, a; }},
+      {"centre moved", [&]() -> GameObject& { return box.center = {0.25f, 0, 0}, a; }},
+      {"caller wrote to the list", [&]() -> GameObject& { return a; }},
+      {"a part before the colliders", [&]() -> GameObject& { return first; }},
+      {"a once more", [&]() -> GameObject& { return a; }},
+  };
+  std::vector<Vector3> list;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    GameObject& unit = step.change();
+    for (Vector3& v : list) v = {7, 7, 7};
+    formation.MakeFormation(unit, 7, list);
+    const Vector3 size = unit.GetComponent<Collider>()->bounds().size;
+    const std::vector<Vector3> want = Grid(7, size.x * 1.15f, size.z * 1.15f);
+    ASSERT_EQ(list.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(SameBits(list[i], want[i])) << i;
+  }
+  EXPECT_EQ(first.GetComponent<Collider>(), first.GetComponent<SphereCollider>());
 }
 
 TEST_F(SquareGroupFormationTest, UnitsWithoutAColliderStandOneUnitApartWithOneWarningPerTemplate) {

@@ -338,6 +338,157 @@ TEST_F(PerWaveCustomTest, WhatAListenerChangesOrDestroysMidGroupAppliesFromTheNe
   deployed->UnregisterListener(meddler);
 }
 
+// A game part that lets a test act while a unit is being made.
+class OnAwake : public Behaviour<OnAwake> {
+ public:
+  std::function<void(GameObject&)> act;  // copied with the template
+
+ protected:
+  void Awake() override {
+    if (act) act(gameObject());
+  }
+};
+
+// Records the raises it hears, by name, into a log shared with the test.
+struct NamedListener : Skirmora::Events::IGameEventListener<int> {
+  NamedListener(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(&l) {}
+  void OnEventRaised(int) override { log->push_back(name); }
+  std::string name;
+  std::vector<std::string>* log;
+};
+
+// Without listeners on the count events, end points or a tool hook, a group's
+// units after the first are placed without reading the spawner per unit, until
+// something changes. A unit's own creation may change what the others read: it
+// applies from the next read, as in the general step.
+TEST_F(PerWaveCustomTest, WhatAUnitsCreationChangesInAQuietGroupAppliesFromTheNextRead) {
+  struct Case {
+    const char* what;
+    std::function<void(PerWaveCustom&, GameObject& unit)> change;  // in the Awake of the group's third unit
+    std::vector<std::string> log;
+    std::vector<std::string> parents;  // of the units alive at the end, in creation order ("" for none)
+    int withDestination;               // how many of those got a SetAgentDestination
+  };
+  GameObject* first = nullptr;
+  GameObject* second = nullptr;
+  GameObject* unitTemplate = nullptr;
+  std::vector<std::string> log;
+  auto other = std::make_shared<Skirmora::Events::IntEvent>();
+  NamedListener deployedEar("deployed", log), otherEar("other", log);
+  other->RegisterListener(otherEar);
+  const std::vector<std::string> made{"made 0", "made 1", "made 2", "made 3"};
+  const Case cases[] = {
+      {"the parent reassigned", [&](PerWaveCustom& s, GameObject&) { s.Parent(&second->transform()); }, made,
+       {"First", "First", "First", "Second"}, 0},
+      {"the parent destroyed",
+       [&](PerWaveCustom&, GameObject& unit) {
+         unit.transform().SetParent(nullptr);
+         world().DestroyImmediate(*first);
+       },
+       made, {"", ""}, 0},
+      {"a listener on the deployed event", [&](PerWaveCustom&, GameObject&) { deployed->RegisterListener(deployedEar); },
+       {"made 0", "made 1", "made 2", "deployed", "made 3", "deployed"}, {"First", "First", "First", "First"}, 0},
+      {"the alive event replaced by one with a listener",
+       [&](PerWaveCustom& s, GameObject&) { s.eventAliveEnemies = other.get(); },
+       {"made 0", "made 1", "made 2", "other", "made 3", "other"}, {"First", "First", "First", "First"}, 0},
+      {"a tool hook set",
+       [&](PerWaveCustom& s, GameObject&) {
+         s.onUnitPlaced = [&](GameObject&, int) { log.push_back("hook"); };
+       },
+       {"made 0", "made 1", "made 2", "hook", "made 3", "hook"}, {"First", "First", "First", "First"}, 0},
+      {"end points switched on", [&](PerWaveCustom& s, GameObject&) { s.SetEndPoints(true); }, made,
+       {"First", "First", "First", "First"}, 2},
+      {"the template destroyed", [&](PerWaveCustom&, GameObject&) { world().DestroyImmediate(*unitTemplate); },
+       {"made 0", "made 1", "made 2"}, {"First", "First", "First"}, 0},
+  };
+  deployed->UnregisterListener(deployedTrace);
+  alive->UnregisterListener(aliveTrace);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    const std::string n = std::to_string(&c - cases);
+    first = &world().CreateGameObject("First");
+    second = &world().CreateGameObject("Second");
+    unitTemplate = &world().CreateTemplate("Meddler " + n);
+    unitTemplate->AddComponent<BoxCollider>();
+    int madeCount = 0;
+    PerWaveCustom* spawner = nullptr;
+    unitTemplate->AddComponent<OnAwake>([&](OnAwake& a) {
+      a.act = [&](GameObject& unit) {
+        log.push_back("made " + std::to_string(madeCount));
+        if (madeCount++ == 2) c.change(*spawner, unit);
+      };
+    });
+    spawner = &Site({Wave({Enemy(unitTemplate, 4, 4)}, 1)}, false);
+    Step();
+    spawner->Parent(&first->transform());
+    spawner->StartWave();
+    EXPECT_EQ(log, c.log);
+    std::vector<std::string> parents;
+    int withDestination = 0;
+    for (GameObject* o : world().AllObjects()) {
+      if (o->name != "Meddler " + n + "(Clone)") continue;
+      GameObject* unit = o;
+      Transform* parent = unit->transform().parent();
+      parents.push_back(parent ? parent->gameObject().name : "");
+      withDestination += unit->GetComponent<SetAgentDestination>() != nullptr;
+    }
+    EXPECT_EQ(parents, c.parents);
+    EXPECT_EQ(withDestination, c.withDestination);
+    deployed->UnregisterListener(deployedEar);
+  }
+}
+
+// A quiet group (no listener, no end points, no tool hook) of a template of
+// several objects stands exactly where the general step puts it, in the same
+// order, also under a parent that is moved and turned.
+TEST_F(PerWaveCustomTest, AQuietGroupStandsWhereTheGeneralStepPutsIt) {
+  GameObject& enemies = world().CreateGameObject("Enemies");
+  enemies.transform().SetPositionAndRotation({10, 0, 5}, Quaternion::Euler(0, 30, 0));
+  GameObject& parts = world().CreateTemplate("Parts");
+  parts.AddComponent<BoxCollider>([](BoxCollider& b) { b.size = {1.5f, 2, 0.75f}; });
+  parts.AddComponent<NavMeshAgent>();
+  GameObject& child = world().CreateGameObject("Arm", &parts.transform());
+  child.transform().localPosition = {0.5f, 1, 0};
+  child.AddComponent<SphereCollider>();
+  deployed->UnregisterListener(deployedTrace);
+  alive->UnregisterListener(aliveTrace);
+  std::vector<GameObject*> general;
+  PerWaveCustom* spawners[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string name = k == 0 ? "Quiet" : "General";
+    spawners[k] = &MakeSite<PerWaveCustom>(
+        SpawnerType::PerWaveCustom,
+        [&](PerWaveCustom& s) {
+          s.enemyWaves = {Wave({Enemy(&parts, 7, 7)}, 1)};
+          s.spawnRate = 2;
+          s.autoDeploy = false;
+          s.enemyParentObject = "Enemies";
+        },
+        {3.25f, 0, -1.5f}, name.c_str());
+  }
+  spawners[1]->onUnitPlaced = [&](GameObject& unit, int) { general.push_back(&unit); };
+  Step();
+  for (PerWaveCustom* s : spawners) s->StartWave();
+  const std::vector<Transform*>& units = enemies.transform().children();
+  ASSERT_EQ(units.size(), 14u);
+  ASSERT_EQ(general.size(), 7u);
+  for (std::size_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    const Transform& quiet = *units[i];
+    const Transform& usual = *units[7 + i];
+    EXPECT_EQ(&usual.gameObject(), general[i]);
+    EXPECT_EQ(quiet.gameObject().name, usual.gameObject().name);
+    EXPECT_TRUE(SameBits(quiet.localPosition, usual.localPosition));
+    EXPECT_TRUE(SameBits(quiet.localRotation, usual.localRotation));
+    EXPECT_TRUE(SameBits(quiet.position(), usual.position()));
+    EXPECT_LT(quiet.gameObject().creationOrder(), usual.gameObject().creationOrder());
+    if (i > 0) {
+      EXPECT_FALSE(SameBits(quiet.localPosition, units[i - 1]->localPosition));
+    }
+  }
+}
+
 class PerWaveCustomEndPointTest : public PerWaveCustomTest {
  protected:
   PerWaveCustomEndPointTest() {
