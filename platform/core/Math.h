@@ -3,11 +3,16 @@
 // helpers the game uses. Euler angles are in degrees and follow the engine
 // convention: a rotation applies z first, then x, then y (q = qy * qx * qz).
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -159,5 +164,54 @@ template <class T>
 inline bool SameBits(const T& a, const T& b) {
   return BitDifference(a, b) == 0;
 }
+
+namespace lanes {
+// Four 32-bit lanes, for testing the bits of several values with one branch and
+// for computing x, y and z together. Lane arithmetic takes, in each lane, the same
+// operations in the same order as the one-axis code, so its results have the same
+// bits (a NaN stays a NaN, though which one may differ).
+using Floats = float __attribute__((vector_size(16)));
+using Bits = std::int32_t __attribute__((vector_size(16)));
+
+inline constexpr Bits kLast{0, 0, 0, -1};
+
+// 16 bytes from anywhere, as they are.
+[[gnu::always_inline]] inline Bits Load(const void* from) {
+  Bits v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline Bits BitsOf(Floats v) { return std::bit_cast<Bits>(v); }
+// Every bit of every lane is set (as comparisons of lanes leave them when all hold).
+[[gnu::always_inline]] inline bool AllSet(Bits m) {
+#if defined(__SSE2__)
+  return _mm_movemask_epi8(std::bit_cast<__m128i>(m)) == 0xffff;
+#else
+  return (m[0] & m[1] & m[2] & m[3]) == -1;
+#endif
+}
+// The lanes that hold a finite value (not an infinity, not a NaN) set: x - x is +0
+// for a finite x and a NaN (which differs from itself) otherwise.
+[[gnu::always_inline]] inline Bits Finite(Floats v) {
+  const Floats d = v - v;
+  return d == d;
+}
+// x, y, z and +0 in the last lane.
+[[gnu::always_inline]] inline Floats From(const Vector3& v) {
+#if defined(__SSE2__)
+  const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v)));
+  return std::bit_cast<Floats>(_mm_movelh_ps(xy, _mm_load_ss(&v.z)));
+#else
+  return Floats{v.x, v.y, v.z, 0.0f};
+#endif
+}
+[[gnu::always_inline]] inline Floats From(const Quaternion& q) {
+  Floats v;
+  std::memcpy(&v, &q, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline Vector3 ToVector3(Floats v) { return {v[0], v[1], v[2]}; }
+[[gnu::always_inline]] inline Quaternion ToQuaternion(Floats v) { return {v[0], v[1], v[2], v[3]}; }
+}  // namespace lanes
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -13,6 +14,7 @@ float SafeInverse(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
 
 std::uint64_t g_poseStamp = 0;
 
+using lanes::Floats;
 using detail::PassesUnchanged;
 
 [[gnu::always_inline]] inline bool IsIdentityPose(const Vector3& p, const Quaternion& r, const Vector3& s) {
@@ -20,6 +22,15 @@ using detail::PassesUnchanged;
   static constexpr Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
   static constexpr Vector3 kOne{1.0f, 1.0f, 1.0f};
   return (BitDifference(p, kZero) | BitDifference(r, kIdentity) | BitDifference(s, kOne)) == 0;
+}
+
+[[gnu::always_inline]] inline Floats YZX(Floats a) { return __builtin_shufflevector(a, a, 1, 2, 0, 3); }
+[[gnu::always_inline]] inline Floats ZXY(Floats a) { return __builtin_shufflevector(a, a, 2, 0, 1, 3); }
+// Quaternion::operator*(Vector3) in lanes, for a rotation given by w in every lane
+// and its axis part in the two orders a cross product takes.
+[[gnu::always_inline]] inline Floats RotateLanes(Floats w, Floats axisYZX, Floats axisZXY, Floats v) {
+  const Floats t = (axisYZX * ZXY(v) - axisZXY * YZX(v)) * 2.0f;
+  return (v + t * w) + (axisYZX * ZXY(t) - axisZXY * YZX(t));
 }
 }  // namespace
 
@@ -30,43 +41,92 @@ void Transform::ChildSpace::Reset(const Vector3& p, const Quaternion& r, const V
   position = p;
   rotation = r;
   scale = s;
+  unsigned char image[sizeof key] = {};
+  std::memcpy(image, &p, sizeof p);
+  std::memcpy(image + sizeof p, &r, sizeof r);
+  std::memcpy(image + sizeof p + sizeof r, &s, sizeof s);
+  std::memcpy(key, image, sizeof key);
   identity = IsIdentityPose(p, r, s);
   inverseRotation = Quaternion::Inverse(r);
   inverseScale = {SafeInverse(s.x), SafeInverse(s.y), SafeInverse(s.z)};
+  positionLanes = lanes::From(p);
+  scaleLanes = lanes::From(s);
+  inverseScaleLanes = lanes::From(inverseScale);
+  rotationW = Floats{r.w, r.w, r.w, r.w};
+  const Floats axis{r.x, r.y, r.z, 0.0f};
+  axisYZX = YZX(axis);
+  axisZXY = ZXY(axis);
+  inverseAxisYZX = -axisYZX;
+  inverseAxisZXY = -axisZXY;
   point = kNoPoint;
   hasRotation = false;
+  remembersBoth = lanes::Bits{};
 }
 
-void Transform::ChildSpace::RememberPoint(Vector3 world, Vector3& out) {
-  const Vector3 local = ToLocal(world);
-  pointWorld = world;
+[[gnu::always_inline]] inline Floats Transform::ChildSpace::ToLocal(Floats world) const {
+  if (identity && PassesUnchanged(world)) return world;
+  return RotateLanes(rotationW, inverseAxisYZX, inverseAxisZXY, world - positionLanes) * inverseScaleLanes;
+}
+
+[[gnu::always_inline]] inline Floats Transform::ChildSpace::ToWorld(Floats local) const {
+  if (identity && PassesUnchanged(local)) return local;
+  return positionLanes + RotateLanes(rotationW, axisYZX, axisZXY, scaleLanes * local);
+}
+
+Quaternion Transform::ChildSpace::ToLocal(Quaternion world) const {
+  if (identity && PassesUnchanged(world)) return world.normalized();
+  return (inverseRotation * world).normalized();
+}
+
+inline void Transform::ChildSpace::RememberPoint(const Vector3& world, Vector3& out) {
+  const Floats at = lanes::From(world);
+  const Floats local = ToLocal(at);
+  pointWorld = at;
   pointLocal = local;
   point = kPoint;
-  out = local;
+  NoteBoth();
+  out = lanes::ToVector3(local);
 }
 
-inline Vector3 Transform::ChildSpace::PointToWorld(Vector3 local) {
-  if (point == kNoPoint || !SameBits(local, pointLocal)) return ToWorld(local);
+[[gnu::always_inline]] inline Floats Transform::ChildSpace::PointToWorld(const Vector3& local) {
+  const Floats at = lanes::From(local);
+  if (point == kNoPoint || !lanes::AllSet(AtPointLocal(lanes::BitsOf(at)))) return ToWorld(at);
   if (point == kPoint) {
-    pointBack = ToWorld(local);
+    pointBack = ToWorld(at);
     point = identity && PassesUnchanged(pointBack) ? kPointBackKept : kPointBack;
   }
   return pointBack;
 }
 
-void Transform::ChildSpace::RememberRotation(Quaternion world, Quaternion& out) {
+inline void Transform::ChildSpace::RememberRotation(const Quaternion& world, Quaternion& out) {
   const Quaternion local = ToLocal(world);
-  rotationWorld = world;
-  rotationLocal = local;
+  rotationWorld = lanes::From(world);
+  rotationLocal = lanes::From(local);
   hasRotation = true;
+  NoteBoth();
   out = local;
+}
+
+inline void Transform::ChildSpace::PointToLocal(const Vector3& world, Vector3& out) {
+  const lanes::Bits same = (lanes::BitsOf(lanes::From(world)) == lanes::BitsOf(pointWorld)) | lanes::kLast;
+  if (point != kNoPoint && lanes::AllSet(same)) [[likely]]
+    out = lanes::ToVector3(pointLocal);
+  else
+    RememberPoint(world, out);
+}
+
+inline void Transform::ChildSpace::RotationToLocal(const Quaternion& world, Quaternion& out) {
+  if (hasRotation && lanes::AllSet(lanes::BitsOf(lanes::From(world)) == lanes::BitsOf(rotationWorld))) [[likely]]
+    out = lanes::ToQuaternion(rotationLocal);
+  else
+    RememberRotation(world, out);
 }
 
 Transform::ChildSpace& Transform::FindSpaceForChildren() const {
   const PoseCache* c = parent_ ? &Pose() : nullptr;
-  const Vector3& p = c ? c->position : localPosition;
-  const Quaternion& r = c ? c->rotation : localRotation;
-  const Vector3& s = c ? c->scale : localScale;
+  const Vector3& p = c ? c->position.value : localPosition;
+  const Quaternion& r = c ? c->rotation.value : localRotation;
+  const Vector3& s = c ? c->scale.value : localScale;
   ChildSpace* const entries = childSpaces_;
   std::size_t i = 0;
   while (i < kChildSpaces && !entries[i].Holds(p, r, s)) ++i;
@@ -94,33 +154,36 @@ const Transform::PoseCache& Transform::Pose() const {
   // The one pose of every transform whose chain is at the identity. Its stamp is
   // never given to a computed pose, so a child's cache keyed by it holds while its
   // parent stays at the identity, whichever transform that parent is.
-  static constexpr PoseCache kIdentity{{},           Quaternion::identity(), Vector3::one(), 0, {}, Quaternion::identity(),
-                                       Vector3::one(), ~std::uint64_t{0}};
+  static constexpr PoseCache kIdentity{Vector3{},     Quaternion::identity(), Vector3::one(), std::uint64_t{0},
+                                       Vector3{},     Quaternion::identity(), Vector3::one(), ~std::uint64_t{0}};
   if (ChainAtIdentity(this)) return kIdentity;
   const PoseCache* parentPose = parent_ ? &parent_->Pose() : nullptr;
   const std::uint64_t parentStamp = parentPose ? parentPose->stamp : 0;
   PoseCache& c = pose_;
-  if (c.stamp != 0 && c.parentStamp == parentStamp &&
-      (BitDifference(c.localPosition, localPosition) | BitDifference(c.localRotation, localRotation) |
-       BitDifference(c.localScale, localScale)) == 0)
+  if (c.stamp != 0 && c.parentStamp.value == parentStamp &&
+      (BitDifference(c.localPosition.value, localPosition) | BitDifference(c.localRotation.value, localRotation) |
+       BitDifference(c.localScale.value, localScale)) == 0)
     return c;
-  c.localPosition = localPosition;
-  c.localRotation = localRotation;
-  c.localScale = localScale;
-  c.parentStamp = parentStamp;
+  c.localPosition.value = localPosition;
+  c.localRotation.value = localRotation;
+  c.localScale.value = localScale;
+  c.parentStamp.value = parentStamp;
   if (parentPose == &kIdentity && PassesUnchanged(localPosition) && PassesUnchanged(localRotation) &&
       PassesUnchanged(localScale)) {
-    c.position = localPosition;
-    c.rotation = localRotation;
-    c.scale = localScale;
+    c.position.value = localPosition;
+    c.rotation.value = localRotation;
+    c.scale.value = localScale;
   } else if (parentPose) {
-    c.position = parentPose->position + parentPose->rotation * Vector3::Scale(parentPose->scale, localPosition);
-    c.rotation = parentPose->rotation * localRotation;
-    c.scale = Vector3::Scale(parentPose->scale, localScale);
+    const Vector3& pp = parentPose->position.value;
+    const Quaternion& pr = parentPose->rotation.value;
+    const Vector3& ps = parentPose->scale.value;
+    c.position.value = pp + pr * Vector3::Scale(ps, localPosition);
+    c.rotation.value = pr * localRotation;
+    c.scale.value = Vector3::Scale(ps, localScale);
   } else {
-    c.position = localPosition;
-    c.rotation = localRotation;
-    c.scale = localScale;
+    c.position.value = localPosition;
+    c.rotation.value = localRotation;
+    c.scale.value = localScale;
   }
   c.stamp = ++g_poseStamp;
   return c;
@@ -132,13 +195,13 @@ bool Transform::UnderIdentityPose() const {
   if (ChainAtIdentity(p)) return true;
   if (!p->parent_) return false;
   const PoseCache& c = p->Pose();
-  return IsIdentityPose(c.position, c.rotation, c.scale);
+  return IsIdentityPose(c.position.value, c.rotation.value, c.scale.value);
 }
 
 Vector3 Transform::position() const {
   if (!parent_) return localPosition;
   if (PassesUnchanged(localPosition) && ChainAtIdentity(parent_)) return localPosition;
-  return Pose().position;
+  return Pose().position.value;
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -151,7 +214,7 @@ void Transform::SetPosition(Vector3 p) {
 
 Quaternion Transform::rotation() const {
   if (!parent_ || (PassesUnchanged(localRotation) && ChainAtIdentity(parent_))) return localRotation;
-  return Pose().rotation;
+  return Pose().rotation.value;
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -164,7 +227,7 @@ void Transform::SetRotation(Quaternion q) {
 
 Vector3 Transform::lossyScale() const {
   if (!parent_ || (PassesUnchanged(localScale) && ChainAtIdentity(parent_))) return localScale;
-  return Pose().scale;
+  return Pose().scale.value;
 }
 
 void Transform::GetWorldPose(Vector3& p, Quaternion& r, Vector3& s) const {
@@ -176,9 +239,9 @@ void Transform::GetWorldPose(Vector3& p, Quaternion& r, Vector3& s) const {
     return;
   }
   const PoseCache& c = Pose();
-  p = c.position;
-  r = c.rotation;
-  s = c.scale;
+  p = c.position.value;
+  r = c.rotation.value;
+  s = c.scale.value;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
@@ -196,13 +259,22 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   return {local.x * SafeInverse(s.x), local.y * SafeInverse(s.y), local.z * SafeInverse(s.z)};
 }
 
-void Transform::TranslateInWorld(ChildSpace& s, const Vector3& offset) {
-  // SetPosition(position() + offset), through the parent's pose once. The moved
-  // point is not remembered: it would displace the point children are placed at.
-  localPosition = s.ToLocal(s.PointToWorld(localPosition) + offset);
+void Transform::SetPositionAndRotationIn(Floats p, Floats q, bool held) {
+  ChildSpace& s = held ? childSpaces_[0] : parent_->FindSpaceForChildren();
+  // Setting the position leaves the parent's pose as it is.
+  s.PointToLocal(lanes::ToVector3(p), localPosition);
+  s.RotationToLocal(lanes::ToQuaternion(q), localRotation);
 }
 
-void Transform::TranslateSlow(Vector3 offset, Space space) {
+void Transform::TranslateInWorld(Floats offset, bool held) {
+  // SetPosition(position() + offset), through the parent's pose once. The moved
+  // point is not remembered: it would displace the point children are placed at.
+  ChildSpace& s = held ? childSpaces_[0] : parent_->FindSpaceForChildren();
+  localPosition = lanes::ToVector3(s.ToLocal(s.PointToWorld(localPosition) + offset));
+}
+
+void Transform::TranslateSlow(Floats by, Space space) {
+  const Vector3 offset = lanes::ToVector3(by);
   if (space == Space::World) {
     localPosition = localPosition + offset;
     return;

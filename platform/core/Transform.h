@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -33,12 +34,10 @@ namespace detail {
 [[gnu::always_inline]] inline bool PassesUnchanged(Quaternion q) {
   return PassesUnchanged(q.x) && PassesUnchanged(q.y) && PassesUnchanged(q.z) && PassesUnchanged(q.w);
 }
-// True only if no component is infinite or not a number (either makes the sum
-// infinite or not a number, and s - s is +0 for a finite s only); false too for
-// finite components whose sum overflows.
-[[gnu::always_inline]] inline bool SurelyFinite(Vector3 v) {
-  const float sum = v.x + v.y + v.z;
-  return sum - sum == 0.0f;
+// The lanes version: the first three lanes pass unchanged (the last is not looked at).
+[[gnu::always_inline]] inline bool PassesUnchanged(lanes::Floats v) {
+  constexpr lanes::Bits kNegativeZero{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  return lanes::AllSet(((lanes::BitsOf(v) != kNegativeZero) & lanes::Finite(v)) | lanes::kLast);
 }
 }  // namespace detail
 
@@ -109,14 +108,22 @@ class Transform final : public Behaviour<Transform> {
   // The world pose and what it was computed from (this transform's local values,
   // bit for bit, and the parent's pose by its stamp). Reading the pose of an
   // unchanged hierarchy compares instead of computing; the result is the same.
+  // Only the stamp is set on construction: every other member is read only once
+  // the stamp says the pose was computed, which writes them all first.
+  template <class T>
+  union Unset {
+    constexpr Unset() {}
+    constexpr Unset(const T& v) : value(v) {}
+    T value;
+  };
   struct PoseCache {
-    Vector3 localPosition;
-    Quaternion localRotation;
-    Vector3 localScale;
-    std::uint64_t parentStamp = 0;
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 scale;
+    Unset<Vector3> localPosition;
+    Unset<Quaternion> localRotation;
+    Unset<Vector3> localScale;
+    Unset<std::uint64_t> parentStamp;
+    Unset<Vector3> position;
+    Unset<Quaternion> rotation;
+    Unset<Vector3> scale;
     std::uint64_t stamp = 0;  // 0: not computed
   };
   const PoseCache& Pose() const;
@@ -128,75 +135,91 @@ class Transform final : public Behaviour<Transform> {
   // transform with that pose and never goes stale; a parent whose pose changes
   // stops matching, and its entry is filled afresh. Every conversion gives what the
   // general formulas give, bit for bit.
-  struct ChildSpace {
+  struct alignas(16) ChildSpace {
     enum Point : std::uint8_t {
       kNoPoint,
       kPoint,          // pointWorld and pointLocal
       kPointBack,      // and pointBack
       kPointBackKept,  // and pointBack passes the identity pose unchanged
     };
+    // The pose's bits as a root transform's fields lie from localPosition on, then
+    // a null parent: a root parent has this pose when its 48 bytes there equal these.
+    lanes::Bits key[3];
+    // The last world position and rotation converted and what they gave (the
+    // last lane of a position +0 where it is read), and all lanes of
+    // `remembersBoth` set while both conversions are at hand.
+    lanes::Floats pointWorld, pointLocal;
+    lanes::Floats rotationWorld, rotationLocal;
+    lanes::Bits remembersBoth;
+    lanes::Floats pointBack;  // the world position of pointLocal; +0 in the last lane
     Vector3 position;
     Quaternion rotation;
     Vector3 scale = Vector3::one();
+    Quaternion inverseRotation{-0.0f, -0.0f, -0.0f, 1.0f};  // Quaternion::Inverse(rotation)
+    Vector3 inverseScale = Vector3::one();                   // each component's safe inverse
+    // The pose for lane arithmetic: position, scale, inverse scale, the rotation's
+    // w in every lane, and its axis part (and the inverse's) in the orders a cross
+    // product takes.
+    lanes::Floats positionLanes, scaleLanes, inverseScaleLanes, rotationW;
+    lanes::Floats axisYZX, axisZXY, inverseAxisYZX, inverseAxisZXY;
     bool identity = true;
     Point point = kNoPoint;
     bool hasRotation = false;
-    Quaternion inverseRotation{-0.0f, -0.0f, -0.0f, 1.0f};  // Quaternion::Inverse(rotation)
-    Vector3 inverseScale = Vector3::one();                   // each component's safe inverse
-    // pointLocal is the local position of pointWorld, pointBack the world position of pointLocal.
-    Vector3 pointWorld, pointLocal, pointBack;
-    Quaternion rotationWorld, rotationLocal;
 
+    constexpr ChildSpace();
     bool Holds(const Vector3& p, const Quaternion& r, const Vector3& s) const {
       return (BitDifference(position, p) | BitDifference(rotation, r) | BitDifference(scale, s)) == 0;
     }
     void Reset(const Vector3& p, const Quaternion& r, const Vector3& s);
-    // The parent's InverseTransformPoint.
-    Vector3 ToLocal(Vector3 world) const {
-      if (identity && detail::PassesUnchanged(world)) return world;
-      const Vector3 local = inverseRotation * (world - position);
-      return {local.x * inverseScale.x, local.y * inverseScale.y, local.z * inverseScale.z};
+    // The lanes of `v` are pointLocal's (the last lane is not looked at).
+    [[gnu::always_inline]] lanes::Bits AtPointLocal(lanes::Bits v) const {
+      return (v == lanes::BitsOf(pointLocal)) | lanes::kLast;
     }
-    // The world position of a child at `local`.
-    Vector3 ToWorld(Vector3 local) const {
-      if (identity && detail::PassesUnchanged(local)) return local;
-      return position + rotation * Vector3::Scale(scale, local);
-    }
-    Quaternion ToLocal(Quaternion world) const {
-      if (identity && detail::PassesUnchanged(world)) return world.normalized();
-      return (inverseRotation * world).normalized();
-    }
-    // As the above, remembering the last conversion, into `out`.
-    void PointToLocal(Vector3 world, Vector3& out) {
-      if (point != kNoPoint && SameBits(world, pointWorld)) [[likely]]
-        out = pointLocal;
-      else
-        RememberPoint(world, out);
-    }
-    void RotationToLocal(Quaternion world, Quaternion& out) {
-      if (hasRotation && SameBits(world, rotationWorld)) [[likely]]
-        out = rotationLocal;
-      else
-        RememberRotation(world, out);
-    }
-    Vector3 PointToWorld(Vector3 local);
-    void RememberPoint(Vector3 world, Vector3& out);
-    void RememberRotation(Quaternion world, Quaternion& out);
+    // The parent's InverseTransformPoint, and the world position of a child at
+    // `local`, in lanes (the last lane of the input +0; Transform.cpp only).
+    inline lanes::Floats ToLocal(lanes::Floats world) const;
+    inline lanes::Floats ToWorld(lanes::Floats local) const;
+    Quaternion ToLocal(Quaternion world) const;
+    // As the above, remembering the last conversion, into `out` (Transform.cpp only).
+    inline void PointToLocal(const Vector3& world, Vector3& out);
+    inline void RotationToLocal(const Quaternion& world, Quaternion& out);
+    // (Transform.cpp only.)
+    inline lanes::Floats PointToWorld(const Vector3& local);
+    inline void RememberPoint(const Vector3& world, Vector3& out);
+    inline void RememberRotation(const Quaternion& world, Quaternion& out);
+    void NoteBoth() { remembersBoth = point != kNoPoint && hasRotation ? ~lanes::Bits{} : lanes::Bits{}; }
   };
   // The entries of the last few poses converted through, the latest first, so that
   // setters alternating between parents keep their conversions.
   static constexpr std::size_t kChildSpaces = 4;
   static ChildSpace childSpaces_[kChildSpaces];
+  // Where localPosition lies in a transform; localRotation, localScale and parent_
+  // follow it without a gap, so that 48 bytes from there hold a transform's local
+  // pose and whether it has a parent (see PoseMatch).
+  static std::size_t PoseOffset();
+  const unsigned char* PoseBytes() const { return reinterpret_cast<const unsigned char*>(this) + PoseOffset(); }
+  unsigned char* PoseBytes() { return reinterpret_cast<unsigned char*>(this) + PoseOffset(); }
+  // Lanes all set when this transform is a root whose pose is entry `s`'s.
+  [[gnu::always_inline]] lanes::Bits PoseMatch(const ChildSpace& s) const {
+    const unsigned char* b = PoseBytes();
+    return (lanes::Load(b) == s.key[0]) & (lanes::Load(b + 16) == s.key[1]) &
+           (lanes::Load(b + 32) == s.key[2]);
+  }
   // The entry for this transform's world pose.
   ChildSpace& SpaceForChildren() const {
     ChildSpace& s = childSpaces_[0];
-    if (!parent_ && s.Holds(localPosition, localRotation, localScale)) [[likely]]
+    if (lanes::AllSet(PoseMatch(s))) [[likely]]
       return s;
     return FindSpaceForChildren();
   }
   ChildSpace& FindSpaceForChildren() const;
-  void TranslateInWorld(ChildSpace& s, const Vector3& offset);
-  void TranslateSlow(Vector3 offset, Space space);
+  // SetPositionAndRotation under a parent, whose pose is the first entry's if
+  // `held` (the inputs in lanes).
+  void SetPositionAndRotationIn(lanes::Floats p, lanes::Floats q, bool held);
+  // Translate in world axes under a parent, whose pose is the first entry's if
+  // `held` (the offset in lanes).
+  void TranslateInWorld(lanes::Floats offset, bool held);
+  void TranslateSlow(lanes::Floats offset, Space space);
   // The parent's world pose is the identity, bit for bit (see Transform.cpp).
   bool UnderIdentityPose() const;
 
@@ -218,34 +241,81 @@ class Transform final : public Behaviour<Transform> {
   mutable PoseCache pose_;
 };
 
-inline void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-  if (!parent_) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline std::size_t Transform::PoseOffset() {
+  constexpr std::size_t at = offsetof(Transform, localPosition);
+  static_assert(offsetof(Transform, localRotation) == at + sizeof(Vector3) &&
+                offsetof(Transform, localScale) == at + sizeof(Vector3) + sizeof(Quaternion) &&
+                offsetof(Transform, parent_) == at + 2 * sizeof(Vector3) + sizeof(Quaternion) &&
+                sizeof(Transform*) == 8);
+  return at;
+}
+#pragma GCC diagnostic pop
+
+constexpr Transform::ChildSpace::ChildSpace()
+    : key{{0, 0, 0, 0},
+          {0, 0, std::bit_cast<std::int32_t>(1.0f), std::bit_cast<std::int32_t>(1.0f)},
+          {std::bit_cast<std::int32_t>(1.0f), std::bit_cast<std::int32_t>(1.0f), 0, 0}},
+      pointWorld{},
+      pointLocal{},
+      rotationWorld{},
+      rotationLocal{},
+      remembersBoth{},
+      pointBack{},
+      positionLanes{},
+      scaleLanes{1.0f, 1.0f, 1.0f, 1.0f},
+      inverseScaleLanes{1.0f, 1.0f, 1.0f, 1.0f},
+      rotationW{1.0f, 1.0f, 1.0f, 1.0f},
+      axisYZX{},
+      axisZXY{},
+      inverseAxisYZX{-0.0f, -0.0f, -0.0f, 0.0f},
+      inverseAxisZXY{-0.0f, -0.0f, -0.0f, 0.0f} {}
+
+// Placing a unit: a child set to the world point and rotation last set under the
+// same parent pose takes the remembered local values (one test of the parent's
+// pose and both inputs).
+[[gnu::always_inline]] inline void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+  Transform* const up = parent_;
+  if (!up) {
     localPosition = p;
     localRotation = q;
     return;
   }
-  // Setting the position leaves the parent's pose as it is.
-  ChildSpace& s = parent_->SpaceForChildren();
-  s.PointToLocal(p, localPosition);
-  s.RotationToLocal(q, localRotation);
-}
-
-inline void Transform::Translate(Vector3 offset, Space space) {
-  if (space == Space::World && parent_) {
-    ChildSpace& s = parent_->SpaceForChildren();
-    // Moving a child placed at the remembered point under the identity pose: its
-    // world position passes unchanged and has no -0, so neither has the sum, and a
-    // finite sum passes back unchanged.
-    if (s.point == ChildSpace::kPointBackKept && SameBits(localPosition, s.pointLocal)) [[likely]] {
-      localPosition = s.pointBack + offset;
-      if (!detail::SurelyFinite(localPosition)) [[unlikely]]
-        localPosition = s.ToLocal(s.pointBack + offset);
-      return;
-    }
-    TranslateInWorld(s, offset);
+  ChildSpace& s = childSpaces_[0];
+  const lanes::Bits pose = up->PoseMatch(s);
+  const lanes::Floats at = lanes::From(p), turn = lanes::From(q);
+  const lanes::Bits same = pose & s.remembersBoth & (lanes::BitsOf(at) == lanes::BitsOf(s.pointWorld)) &
+                           (lanes::BitsOf(turn) == lanes::BitsOf(s.rotationWorld));
+  if (lanes::AllSet(same)) [[likely]] {
+    // The local position (and a lane over the rotation's x), then the rotation.
+    std::memcpy(PoseBytes(), &s.pointLocal, sizeof s.pointLocal);
+    std::memcpy(PoseBytes() + sizeof(Vector3), &s.rotationLocal, sizeof s.rotationLocal);
     return;
   }
-  TranslateSlow(offset, space);
+  SetPositionAndRotationIn(at, turn, lanes::AllSet(pose));
+}
+
+[[gnu::always_inline]] inline void Transform::Translate(Vector3 offset, Space space) {
+  Transform* const up = parent_;
+  const lanes::Floats by = lanes::From(offset);
+  if (space == Space::World && up) [[likely]] {
+    ChildSpace& s = childSpaces_[0];
+    const lanes::Bits pose = up->PoseMatch(s);
+    if (s.point == ChildSpace::kPointBackKept) {
+      // Moving a child placed at the remembered point under the identity pose: its
+      // world position passes unchanged and has no -0, so neither has the sum, and
+      // a finite sum passes back unchanged.
+      const lanes::Floats moved = s.pointBack + by;
+      if (lanes::AllSet(pose & s.AtPointLocal(lanes::Load(PoseBytes())) & lanes::Finite(moved))) [[likely]] {
+        localPosition = lanes::ToVector3(moved);
+        return;
+      }
+    }
+    TranslateInWorld(by, lanes::AllSet(pose));
+    return;
+  }
+  TranslateSlow(by, space);
 }
 
 }  // namespace platform

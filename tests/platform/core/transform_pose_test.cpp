@@ -198,4 +198,39 @@ TEST_F(TransformPoseTest, RememberedConversionsFollowEveryParentsPose) {
   expectFormulas(*children[0], "after reparenting");
 }
 
+// Placing children at a point under a pose goes by what was last converted there:
+// a position converted alone, a rotation converted alone, and children moved or
+// written to since, each still give the general formulas' values.
+TEST_F(TransformPoseTest, PlacingAtARememberedPointFollowsWhatWasConvertedAndTheChildsOwnFields) {
+  const Vector3 at{2.0f, 0.0f, -3.0f};
+  const Quaternion turn = Quaternion::Euler({0, 25, 0});
+  const Vector3 offset{0.5f, 1.0f, -0.25f};
+  GameObject& parent = world().CreateGameObject("parent");
+  std::vector<Transform*> children;
+  for (int i = 0; i < 4; ++i) children.push_back(&world().CreateGameObject("child", &parent.transform()).transform());
+  // More poses than are remembered, each turned its own way, so entries are
+  // filled afresh after holding other poses' conversions of the same inputs.
+  for (int pose = 0; pose < 7; ++pose) {
+    parent.transform().localPosition = {float(pose), 0.0f, 0.0f};
+    parent.transform().localRotation = Quaternion::Euler({0.0f, 20.0f * float(pose), 0.0f});
+    const Transform& up = parent.transform();
+    const Vector3 local = up.InverseTransformPoint(at);
+    const Quaternion rotation = (Quaternion::Inverse(up.rotation()) * turn).normalized();
+    children[0]->SetPosition(at);  // the point alone
+    children[1]->SetPositionAndRotation(at, turn);
+    EXPECT_TRUE(SameBits(children[1]->localPosition, local) && SameBits(children[1]->localRotation, rotation));
+    children[2]->SetRotation(Quaternion::identity());  // another rotation alone
+    children[2]->SetPositionAndRotation(at, turn);
+    EXPECT_TRUE(SameBits(children[2]->localPosition, local) && SameBits(children[2]->localRotation, rotation));
+    for (Transform* child : children) child->SetPositionAndRotation(at, turn);
+    children[3]->localPosition = children[3]->localPosition + Vector3{0.0f, 0.0f, 1.0f};  // a field write
+    for (Transform* child : children) {
+      const Vector3 moved = up.InverseTransformPoint(up.TransformPoint(child->localPosition) + offset);
+      child->Translate(offset, Space::World);
+      EXPECT_TRUE(SameBits(child->localPosition, moved)) << pose;
+      EXPECT_TRUE(SameBits(child->localRotation, rotation)) << pose;
+    }
+  }
+}
+
 }  // namespace
