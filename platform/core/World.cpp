@@ -729,10 +729,7 @@ void World::Sync(Component& c) {
   // Unchanged by Awake: enabled, neither live nor started.
   if (c.LifecycleBits() == (bits | kAwakened) && ObjectRegistry::Destructions() == stamp && o.activeInHierarchy_ &&
       !o.destroying_) [[likely]] {
-    c.SetLifecycleBits(bits | kAwakened | kLive);
-    c.OnEnable();
-    if ((c.LifecycleBits() & kQueueMask) == kLive) [[likely]]
-      QueueStart(c);
+    EnableFresh(c, bits);
   } else if (!c.destroying_ && StillAlive(c.id(), stamp)) {
     EnableOrDisable(c, o);
   }

@@ -85,7 +85,8 @@ struct SpawnerBase::QuietWatch {
   // The template, alive when taken.
   const GameObject* original = nullptr;
 
-  bool Take(const SpawnerBase& s);
+  // False (and no watch) when a unit's step has more to do, or the template is gone.
+  bool Take(const SpawnerBase& s, const GameObject* templateNow);
   // Nothing of it changed since Take.
   [[gnu::always_inline]] bool Holds(const SpawnerBase& s) const {
     const RefBits d = (Bits(s.eventDeployedEnemies) ^ refs[0]) | (Bits(s.eventAliveEnemies) ^ refs[1]) |
@@ -95,11 +96,6 @@ struct SpawnerBase::QuietWatch {
            !s.setEndPoints && !s.onUnitPlaced;
   }
 };
-
-// A unit's move by its formation offset, the same call as the general step's.
-[[gnu::always_inline]] inline void Move(GameObject& unit, const Vector3& offset) {
-  unit.transform().Translate(offset, platform::Space::World);
-}
 
 SpawnerBase::SpawnerBase(const SpawnerBase& o)
     : Component(o),
@@ -223,16 +219,16 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
   const std::size_t count = static_cast<std::size_t>(groupSize);
   const std::size_t moved = placeCount < count ? placeCount : count;
   QuietWatch watch;
-  Mode mode = ModeFor(watch, templateNow.get());
+  bool watched = watch.Take(*this, templateNow.get());
   for (std::size_t i = 1; i < count; ++i) {
-    if (mode == Mode::Watched) [[likely]] {
+    if (watched) [[likely]] {
       GameObject& unit = units.Instantiate(*watch.original, position, upright, watch.parent);
       if (watch.Holds(*this)) [[likely]] {
-        if (i < moved) Move(unit, places[i]);
+        if (i < moved) unit.transform().Translate(places[i], platform::Space::World);
         continue;
       }
       finish(unit, i);
-      mode = ModeFor(watch, templateNow.get());
+      watched = watch.Take(*this, templateNow.get());
       continue;
     }
     // Once general, the rest of the group is placed the general way.
@@ -247,14 +243,8 @@ int SpawnerBase::PlaceGroup(const Ref<GameObject>& enemyTemplate, int groupSize,
   return groupSize;
 }
 
-SpawnerBase::Mode SpawnerBase::ModeFor(QuietWatch& watch, const GameObject* original) {
-  if (!original || !watch.Take(*this)) return Mode::General;
-  watch.original = original;
-  return Mode::Watched;
-}
-
-bool SpawnerBase::QuietWatch::Take(const SpawnerBase& s) {
-  if (s.setEndPoints || s.onUnitPlaced) return false;
+bool SpawnerBase::QuietWatch::Take(const SpawnerBase& s, const GameObject* templateNow) {
+  if (!templateNow || s.setEndPoints || s.onUnitPlaced) return false;
   const Events::IntEvent* deployed = s.eventDeployedEnemies.get();
   const Events::IntEvent* alive = s.eventAliveEnemies.get();
   if ((deployed && deployed->HasListeners()) || (alive && alive->HasListeners())) return false;
@@ -269,6 +259,7 @@ bool SpawnerBase::QuietWatch::Take(const SpawnerBase& s) {
   refs[0] = Bits(s.eventDeployedEnemies);
   refs[1] = Bits(s.eventAliveEnemies);
   refs[2] = Bits(s.parent);
+  original = templateNow;
   return true;
 }
 

@@ -117,12 +117,8 @@ class SpawnerBase : public platform::Component, public ISpawner {
  private:
   int DrawPresetIndex(const platform::Ref<platform::GameObject>& enemyTemplate);
 
-  // How the units after a group's first are placed (see PlaceGroup): each the
-  // general way, or quietly under a watch.
-  enum class Mode { General, Watched };
+  // While it holds, the units after a group's first are placed quietly (see PlaceGroup).
   struct QuietWatch;
-  // Takes the watch; General when it does not hold or the template is gone.
-  Mode ModeFor(QuietWatch& watch, const platform::GameObject* original);
 
   platform::Ref<platform::Transform> parent;
   bool setEndPoints = false;
