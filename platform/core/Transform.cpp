@@ -17,12 +17,7 @@ std::uint64_t g_poseStamp = 0;
 using lanes::Floats;
 using detail::PassesUnchanged;
 
-[[gnu::always_inline]] inline bool IsIdentityPose(const Vector3& p, const Quaternion& r, const Vector3& s) {
-  static constexpr Vector3 kZero{0.0f, 0.0f, 0.0f};
-  static constexpr Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
-  static constexpr Vector3 kOne{1.0f, 1.0f, 1.0f};
-  return (BitDifference(p, kZero) | BitDifference(r, kIdentity) | BitDifference(s, kOne)) == 0;
-}
+using detail::IsIdentityPose;
 
 [[gnu::always_inline]] inline Floats YZX(Floats a) { return __builtin_shufflevector(a, a, 1, 2, 0, 3); }
 [[gnu::always_inline]] inline Floats ZXY(Floats a) { return __builtin_shufflevector(a, a, 2, 0, 1, 3); }

@@ -18,6 +18,14 @@ namespace platform {
 enum class Space { World, Self };
 
 namespace detail {
+// The identity pose, bit for bit: position +0, rotation (+0, +0, +0, 1), scale 1.
+[[gnu::always_inline]] inline bool IsIdentityPose(const Vector3& p, const Quaternion& r, const Vector3& s) {
+  static constexpr Vector3 kZero{0.0f, 0.0f, 0.0f};
+  static constexpr Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
+  static constexpr Vector3 kOne{1.0f, 1.0f, 1.0f};
+  return (BitDifference(p, kZero) | BitDifference(r, kIdentity) | BitDifference(s, kOne)) == 0;
+}
+
 // Under a parent whose world pose is the identity (position +0, rotation (+0, +0,
 // +0, 1), scale 1, bit for bit), the general formulas of Transform give their
 // input back bit for bit whenever every component of it is finite and none is -0:

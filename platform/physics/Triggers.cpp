@@ -87,10 +87,7 @@ void Triggers::SendToObject(const Ref<GameObject>& object, const Ref<Collider>& 
   if (parentsHeld_ < kParents) ++parentsHeld_;
   slot.parent = &parent;
   parent.GetWorldPose(slot.position, slot.rotation, slot.scale);
-  static constexpr Vector3 kZero{0.0f, 0.0f, 0.0f}, kOne{1.0f, 1.0f, 1.0f};
-  static constexpr Quaternion kIdentity{0.0f, 0.0f, 0.0f, 1.0f};
-  slot.identity = (BitDifference(slot.position, kZero) | BitDifference(slot.rotation, kIdentity) |
-                   BitDifference(slot.scale, kOne)) == 0;
+  slot.identity = detail::IsIdentityPose(slot.position, slot.rotation, slot.scale);
   return slot;
 }
 
